@@ -1,0 +1,89 @@
+#pragma once
+// The door framework: everything that ties the program to the BBS and to the
+// host game. One Door object owns the run's state and the terminal.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "door/DoorState.h"
+#include "platform/DosFiles.h"
+#include "platform/Platform.h"
+#include "term/Terminal.h"
+
+// Thrown by ExitDoor once the exit has run: unwinds to main, which returns
+// the code (always 0). Nothing may catch it but main and tests.
+struct DoorExit {
+  int Code = 0;
+  int Flag = 0;  // 1 when the caller's data was written back
+};
+
+class Door : public KeyWaitClient {
+ public:
+  explicit Door(Platform& platform);
+
+  // Part 1.1
+  void StartDoor();
+  void ParseCommandLine();
+  void ReadConfiguration(const std::string& name);
+  void InitPort();
+  void DetectAnsi();
+
+  // Part 1.2
+  void LoadPlayerRecord();
+  void SavePlayerRecord();
+  // Result codes: 30 done, 32 past the last record, 34 no such file.
+  int ReadRecordAt(const std::string& name, int number, std::string& bytes);
+  int WriteRecordAt(const std::string& name, int number, std::string_view bytes);
+  bool FileExists(std::string_view name);
+
+  // Part 1.3
+  [[noreturn]] void ExitDoor(int flag);
+  [[noreturn]] void FatalExit(const std::string& message, int flag);
+  void HandleError(int errorNumber);
+  DosFile OpenWithRetry(const std::string& name, OpenMode mode);
+  // Runs a file step, waiting and retrying its file-access errors exactly as
+  // an open is retried; every other error ends the program.
+  void WithRetry(const std::function<void()>& step);
+  [[noreturn]] void CarrierLostHandler();
+  void ReturnToGameDirectory();
+  void AppendErrorLog(const std::string& message);
+
+  // Part 1.4
+  void ShowStatusLine();
+
+  // Part 1.5
+  int16_t MinuteOfDay();
+  void UpdateTimeLeft();
+  [[noreturn]] void TimeLimitExit(int kind);
+
+  // Part 1.6
+  void ReadDropFile();
+  void RewriteDropFile();
+
+  // Part 2.5 through the terminal.
+  std::string GetKey() { return Term.Input.GetKey(); }
+  std::string InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
+
+  // Part 2.2 through the terminal.
+  void PrintCoded(std::string_view text, int16_t lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
+  void PrintInColor(int16_t fg, int16_t bg, int16_t blink, std::string_view text, int16_t lineEnd) {
+    Term.Output.PrintInColor(fg, bg, blink, text, lineEnd);
+  }
+  void ClearScreen() { Term.Output.ClearScreen(); }
+
+  // Fixed waits (pauses, tones); output is flushed first.
+  void Wait(int milliseconds);
+  // Runs the termination-signal way out if a signal has arrived.
+  void CheckTermination();
+
+  Platform& Host;
+  DoorState State;
+  Terminal Term;
+
+ private:
+  // KeyWaitClient
+  void WaitBegins() override;
+  void WaitPass() override;
+  void OtherKey(std::string_view key) override;
+};

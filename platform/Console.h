@@ -1,0 +1,26 @@
+#pragma once
+// The sysop's local console: shows the video memory, is the local keyboard,
+// and sounds tones.
+#include <string>
+
+#include "platform/VideoMemory.h"
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Until Activate the console draws nothing (start-up has not yet learned
+  // whether it runs locally or for a remote caller).
+  virtual void Activate(bool localMode) = 0;
+  // Draws what changed in the video memory since the last refresh.
+  virtual void Refresh() = 0;
+  // One pending key: a single byte, or byte 0 and a scan code for an
+  // extended key (F1..F4 are 59..62). False when no key is pending.
+  virtual bool ReadKey(std::string& key) = 0;
+  // Starts a tone; the caller waits for its length where it must.
+  virtual void Tone(int hertz, int milliseconds) = 0;
+  // Descriptor to poll for keys, -1 when there is no keyboard.
+  virtual int KeyFd() const = 0;
+  // Gives the terminal back as it was; safe to call more than once.
+  virtual void Restore() = 0;
+};

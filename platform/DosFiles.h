@@ -1,0 +1,76 @@
+#pragma once
+// File services in the shape the door expects of DOS, on Linux: names with
+// either separator, matched case-insensitively where the exact name is
+// missing; failures raised as RuntimeError with the door's error numbers;
+// "shared" files guarded against other copies of the door by short advisory
+// locks (open-file-description locks, so they also conflict within a process).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/RuntimeError.h"
+
+// Maps an errno value onto the door's error numbers (ENOENT 53, EACCES 70, ...).
+int DosErrorFromErrno(int err);
+
+// Turns a DOS-style path into a Linux one: '\' becomes '/', and each part
+// that does not exist as written is looked up case-insensitively.
+std::string ResolvePath(std::string_view dosPath);
+
+// Attributes query: true for any existing file or directory.
+bool DosFileExists(std::string_view dosPath);
+
+void DosDelete(std::string_view dosPath);
+// Atomic replace of `to` by `from` (same directory).
+void DosRename(std::string_view from, std::string_view to);
+void DosChangeDirectory(std::string_view dosPath);
+
+enum class OpenMode { Random, Input, Output, Append };
+
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  // Random: read/write, created when missing. Input: read only, must exist.
+  // Output: created or emptied. Append: created when missing, writes at end.
+  static DosFile Open(std::string_view dosPath, OpenMode mode);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+  // Text lines: CR LF, CR alone or LF alone end a line. Past the end of the
+  // file: RuntimeError 62. Lines longer than MaxLineLength are cut there.
+  static constexpr size_t MaxLineLength = 4096;
+  std::string ReadLine();
+  bool AtEnd();
+
+  // Writes all bytes (one write call where the system allows).
+  void Write(std::string_view bytes);
+  void WriteAt(int64_t offset, std::string_view bytes);
+  // Reads up to `length` bytes at offset; returns what was there.
+  std::string ReadAt(int64_t offset, size_t length);
+  int64_t Length();
+  void Sync();
+
+  // Advisory lock of a byte range (length 0: to the end of the file). A lock
+  // held by another holder is waited for up to boundMs, then RuntimeError 70.
+  void Lock(int64_t offset, int64_t length, bool exclusive, int boundMs = 500);
+  void Unlock(int64_t offset, int64_t length);
+
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string readBuffer_;
+  size_t readPos_ = 0;
+  bool eof_ = false;
+  bool FillBuffer();
+};

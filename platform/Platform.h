@@ -1,0 +1,28 @@
+#pragma once
+// The narrow set of services the door runs on: clock, line, console, waits
+// and termination signals. Tests supply fakes of all of it.
+#include <functional>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/Line.h"
+#include "platform/VideoMemory.h"
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual Clock& GetClock() = 0;
+  virtual Line& GetLine() = 0;
+  virtual Console& GetConsole() = 0;
+  virtual VideoMemory& Video() = 0;
+
+  // Both waits first flush the line and refresh the console. They return
+  // early when a termination signal (SIGHUP, SIGTERM) arrives.
+  virtual void Sleep(int milliseconds) = 0;
+  // Sleeps until the line or the keyboard has input, or the time passes.
+  virtual void WaitForInput(int milliseconds) = 0;
+
+  // True once a termination signal has arrived (sticky).
+  virtual bool TerminationRequested() = 0;
+};

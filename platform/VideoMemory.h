@@ -1,0 +1,27 @@
+#pragma once
+// Stand-in for the PC's colour text-mode video memory: 80 x 25 cells of
+// character and attribute, and the hardware cursor.
+#include <array>
+#include <cstdint>
+
+struct VideoMemory {
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 25;
+  static constexpr int RowStride = Columns * 2;
+
+  // Two bytes a cell, character then attribute, row by row (page 0).
+  std::array<uint8_t, Columns * Rows * 2> Bytes{};
+
+  // Hardware cursor, 1-based screen coordinates.
+  bool CursorShown = false;
+  int CursorRow = 1;
+  int CursorColumn = 1;
+
+  uint8_t CharAt(int row, int column) const { return Bytes[Offset(row, column)]; }
+  uint8_t AttrAt(int row, int column) const { return Bytes[Offset(row, column) + 1]; }
+  void Put(int row, int column, uint8_t ch, uint8_t attr) {
+    Bytes[Offset(row, column)] = ch;
+    Bytes[Offset(row, column) + 1] = attr;
+  }
+  static int Offset(int row, int column) { return (row - 1) * RowStride + (column - 1) * 2; }
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Colour-coded output: every text the caller sees goes through here, first
+// to the local screen, then to the caller's line.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Line.h"
+#include "term/LocalScreen.h"
+
+struct ColorTriple {
+  int16_t Foreground = 3;
+  int16_t Background = 0;
+  int16_t Blink = 0;
+  bool operator==(const ColorTriple&) const = default;
+};
+
+class ColorOutput {
+ public:
+  ColorOutput(LocalScreen& screen, Line& line, const int16_t& ansiMode);
+
+  std::string BuildColorSequence(int16_t foreground, int16_t background, int16_t blink);
+  void SetColor(int16_t foreground, int16_t background, int16_t blink);
+  void PrintInColor(int16_t foreground, int16_t background, int16_t blink,
+                    std::string_view text, int16_t lineEnd);
+  void PrintCoded(std::string_view text, int16_t lineEnd);
+  void ClearScreen();
+  // One piece: local screen first, then the caller.
+  void WritePiece(std::string_view bytes);
+
+  ColorTriple CurrentColor;
+  int16_t LastBlink = 0;
+  int16_t LastBackground = 0;
+
+ private:
+  LocalScreen& screen_;
+  Line& line_;
+  const int16_t& ansiMode_;
+};

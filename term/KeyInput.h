@@ -1,0 +1,36 @@
+#pragma once
+// Key and line input: the only place where the program waits for a person.
+// What must happen on every pass of the wait (status line, time limits,
+// the sysop's keys) belongs to the door and reaches us through KeyWaitClient.
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "term/ColorOutput.h"
+#include "term/LocalScreen.h"
+
+class KeyWaitClient {
+ public:
+  virtual ~KeyWaitClient() = default;
+  // Step 4: a wait begins (note what the time-out is measured from).
+  virtual void WaitBegins() = 0;
+  // Steps 5.1 and 5.2: status line, time left, limits. May end the program.
+  virtual void WaitPass() = 0;
+  // A key that is neither plain, Enter nor backspace: the sysop's keys.
+  virtual void OtherKey(std::string_view key) = 0;
+};
+
+class KeyInput {
+ public:
+  KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
+
+  std::string GetKey();
+  std::string InputLine(std::string_view prompt);
+  std::string DrainInput();
+
+ private:
+  Platform& platform_;
+  ColorOutput& output_;
+  LocalScreen& screen_;
+  KeyWaitClient& client_;
+};

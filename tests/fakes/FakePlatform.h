@@ -1,0 +1,117 @@
+#pragma once
+// In-process stand-ins for the clock, the caller's line and the console.
+// Input is scripted: queued bytes and keys "arrive" only while the program
+// waits (WaitForInput), as a person types after seeing a prompt.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class FakeClock : public Clock {
+ public:
+  LocalTime Now() override;
+  void Set(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+  void AdvanceMs(int64_t ms);
+  int64_t MsSinceEpochStart() const { return ms_; }
+
+ private:
+  // Milliseconds since 1980-01-01 00:00:00 local.
+  int64_t ms_ = 0;
+};
+
+class FakeLine : public Line {
+ public:
+  bool OpenPort(int port, int16_t& irqOrStatus, int dataBits, int parity, int32_t baudRate,
+                int16_t flowControl, bool fossil) override;
+  void SetCarrierWatch(int mode) override { watch_ = mode; }
+  int CharWaiting() override;
+  uint8_t ReadChar() override;
+  void WriteText(std::string_view bytes) override;
+  void SetDtr(bool on) override { dtr = on; }
+  void ClosePort() override { open_ = false; closed = true; }
+  void Flush() override { ++flushes; }
+  int ReadFd() const override { return -1; }
+  void SetCarrierLostHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  bool IsOpen() const override { return open_; }
+
+  // Script: each chunk becomes readable at one later wait.
+  void Type(std::string bytes) { script.push_back(std::move(bytes)); }
+  // Makes the next chunk readable; false when the script is empty.
+  bool Arrive();
+  void DropCarrier() { carrier = false; }
+
+  std::string sent;              // everything written, in order
+  std::deque<std::string> script;
+  std::string available;         // received, not yet read
+  bool carrier = true;
+  bool dtr = true;
+  bool closed = false;
+  int flushes = 0;
+  int16_t fossilAnswer = 0x1954;
+  bool openSucceeds = true;
+  int openedPort = -1;
+  int32_t openedBaud = -1;
+  int16_t openedFlow = -1;
+  bool openedFossil = false;
+
+ private:
+  void RaiseIfLost();
+  bool open_ = false;
+  int watch_ = 0;
+  bool raised_ = false;
+  std::function<void()> handler_;
+};
+
+class FakeConsole : public Console {
+ public:
+  void Activate(bool localMode) override { activated = true; local = localMode; }
+  void Refresh() override { ++refreshes; }
+  bool ReadKey(std::string& key) override;
+  void Tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
+  int KeyFd() const override { return -1; }
+  void Restore() override { ++restores; }
+
+  // Script: each key becomes pending at one later wait.
+  void Press(std::string key) { script.push_back(std::move(key)); }
+  void PressF(int n) { Press(std::string{'\0', static_cast<char>(58 + n)}); }
+  bool Arrive();
+
+  std::deque<std::string> script;
+  std::deque<std::string> pending;
+  std::vector<std::pair<int, int>> tones;
+  bool activated = false;
+  bool local = false;
+  int refreshes = 0;
+  int restores = 0;
+};
+
+class FakePlatform : public Platform {
+ public:
+  Clock& GetClock() override { return clock; }
+  Line& GetLine() override { return line; }
+  Console& GetConsole() override { return console; }
+  VideoMemory& Video() override { return video; }
+  void Sleep(int milliseconds) override;
+  void WaitForInput(int milliseconds) override;
+  bool TerminationRequested() override { return terminate; }
+
+  // Called at the start of every WaitForInput, before scripted input
+  // arrives; a test can change the world there (drop carrier, signal...).
+  std::function<void(FakePlatform&)> onWait;
+
+  FakeClock clock;
+  FakeLine line;
+  FakeConsole console;
+  VideoMemory video;
+  bool terminate = false;
+  int waits = 0;
+  int64_t sleptMs = 0;
+  // Safety net: a test whose script ran dry fails instead of spinning.
+  int maxIdleWaits = 100000;
+  int idleWaits = 0;
+};
+
+// Text of one row of the video memory (characters only).
+std::string RowText(const VideoMemory& video, int row);
