@@ -13,6 +13,9 @@
 
 // Maps an errno value onto the door's error numbers (ENOENT 53, EACCES 70, ...).
 int DosErrorFromErrno(int err);
+// As above, but ENOENT is 76 when a directory on the way is missing.
+int DosErrorForPath(int err, const std::string& linuxPath);
+[[noreturn]] void ThrowDosError(int err, const std::string& linuxPath);
 
 // Turns a DOS-style path into a Linux one: '\' becomes '/', and each part
 // that does not exist as written is looked up case-insensitively.

@@ -1,0 +1,19 @@
+#include "platform/LinuxClock.h"
+
+#include <time.h>
+
+LocalTime LinuxClock::Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local;
+  localtime_r(&ts.tv_sec, &local);
+  LocalTime t;
+  t.Year = local.tm_year + 1900;
+  t.Month = local.tm_mon + 1;
+  t.Day = local.tm_mday;
+  t.Hour = local.tm_hour;
+  t.Minute = local.tm_min;
+  t.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+  t.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+  return t;
+}

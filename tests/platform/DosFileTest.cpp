@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "TempDir.h"
+#include "platform/DosFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ErrorOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RuntimeError& e) {
+    return e.Number;
+  }
+  return 0;
+}
+
+std::vector<std::string> ReadAllLines(DosFile& file) {
+  std::vector<std::string> lines;
+  while (!file.AtEnd()) lines.push_back(file.ReadLine());
+  return lines;
+}
+
+}  // namespace
+
+TEST(DosErrorTest, MapsSystemFailuresOntoTheDoorsNumbers) {
+  const std::pair<int, int> table[] = {
+      {ENOENT, 53}, {ENOTDIR, 76}, {EACCES, 70}, {EPERM, 70}, {EROFS, 70},
+      {EAGAIN, 70}, {EMFILE, 67}, {ENFILE, 67}, {ENOSPC, 61}, {EDQUOT, 61},
+      {EIO, 57},    {ENAMETOOLONG, 64}, {EINVAL, 64}, {EISDIR, 75}, {EXDEV, 74},
+      {EEXIST, 58}, {ENXIO, 68}, {ENOTEMPTY, 75}, {EOVERFLOW, 57},
+  };
+  for (auto [err, number] : table) EXPECT_EQ(DosErrorFromErrno(err), number) << "errno " << err;
+}
+
+class DosFileTest : public testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(DosFileTest, FailuresOfRealCallsCarryTheirNumbers) {
+  fs::create_directory(dir.path / "Sub");
+  dir.Write("Sub/file.txt", "x");
+  struct Case { const char* what; std::function<void()> step; int number; };
+  const Case cases[] = {
+      {"missing file", [&] { DosFile::Open(dir / "none.dat", OpenMode::Input); }, 53},
+      {"missing directory", [&] { DosFile::Open(dir / "nodir/none.dat", OpenMode::Input); }, 76},
+      {"missing directory, creating", [&] { DosFile::Open(dir / "nodir/x", OpenMode::Output); }, 76},
+      {"file used as directory", [&] { DosFile::Open(dir / "Sub/file.txt/x", OpenMode::Random); }, 76},
+      {"directory read as a file", [&] { DosFile::Open(dir / "sub", OpenMode::Input); }, 75},
+      {"directory written as a file", [&] { DosFile::Open(dir / "Sub", OpenMode::Output); }, 75},
+      {"directory opened for records", [&] { DosFile::Open(dir / "SUB\\", OpenMode::Random); }, 75},
+      {"delete missing", [&] { DosDelete(dir / "none.dat"); }, 53},
+      {"rename missing", [&] { DosRename(dir / "none.dat", dir / "other.dat"); }, 53},
+      {"rename into missing directory", [&] { DosRename(dir / "sub/FILE.TXT", dir / "nodir/x"); }, 76},
+      {"write to a read-only open", [&] { DosFile::Open(dir / "Sub/file.txt", OpenMode::Input).Write("y"); }, 54},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.step), c.number) << c.what;
+}
+
+TEST_F(DosFileTest, LinesEndInCrLfCrOrLfAndThenInputIsPastEnd) {
+  dir.Write("lines.txt", "one\r\ntwo\rthree\nfour\n\nsix\r\r\nlast");
+  DosFile file = DosFile::Open(dir / "LINES.TXT", OpenMode::Input);
+  EXPECT_EQ(ReadAllLines(file),
+            (std::vector<std::string>{"one", "two", "three", "four", "", "six", "", "last"}));
+  EXPECT_EQ(ErrorOf([&] { file.ReadLine(); }), ErrorNumber::InputPastEnd);
+}
+
+TEST_F(DosFileTest, EmptyFileIsPastEndAtOnce) {
+  dir.Write("empty.txt", "");
+  DosFile file = DosFile::Open(dir / "empty.txt", OpenMode::Input);
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(ErrorOf([&] { file.ReadLine(); }), ErrorNumber::InputPastEnd);
+}
+
+TEST_F(DosFileTest, CrLfSplitAcrossReadsIsOneLineEnd) {
+  // Place the pair on every offset around the reader's chunk size.
+  for (size_t before : {8190u, 8191u, 8192u, 16383u}) {
+    dir.Write("split.txt", std::string(before, 'a') + "\r\nb\r\n");
+    DosFile file = DosFile::Open(dir / "split.txt", OpenMode::Input);
+    std::vector<std::string> lines = ReadAllLines(file);
+    ASSERT_EQ(lines.size(), 2u) << before;
+    EXPECT_EQ(lines[0].size(), std::min<size_t>(before, DosFile::MaxLineLength));
+    EXPECT_EQ(lines[1], "b");
+  }
+}
+
+TEST_F(DosFileTest, OverlongLineIsCutAndCountsAsOneLine) {
+  dir.Write("long.txt", std::string(DosFile::MaxLineLength + 1000, 'x') + "\nnext\n");
+  DosFile file = DosFile::Open(dir / "long.txt", OpenMode::Input);
+  EXPECT_EQ(file.ReadLine(), std::string(DosFile::MaxLineLength, 'x'));
+  EXPECT_EQ(file.ReadLine(), "next");
+  EXPECT_TRUE(file.AtEnd());
+}
+
+TEST_F(DosFileTest, BinaryBytesPassThroughLines) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  dir.Write("bin.txt", bytes + "\r\n");
+  DosFile file = DosFile::Open(dir / "bin.txt", OpenMode::Input);
+  EXPECT_EQ(file.ReadLine(), bytes);
+}
+
+TEST_F(DosFileTest, OpenModesCreateTruncateAndAppend) {
+  {
+    DosFile out = DosFile::Open(dir / "MODE.TXT", OpenMode::Output);
+    out.Write("first\r\n");
+  }
+  {
+    DosFile app = DosFile::Open(dir / "mode.txt", OpenMode::Append);
+    app.Write("second\r\n");
+  }
+  EXPECT_EQ(dir.Read("MODE.TXT"), "first\r\nsecond\r\n");
+  {
+    DosFile out = DosFile::Open(dir / "Mode.Txt", OpenMode::Output);
+    out.Write("new");
+  }
+  EXPECT_EQ(dir.Read("MODE.TXT"), "new");
+  DosFile::Open(dir / "fresh.log", OpenMode::Append).Write("a");
+  EXPECT_EQ(dir.Read("fresh.log"), "a");
+}
+
+TEST_F(DosFileTest, RandomFilesReadAndWriteRecordsInPlace) {
+  DosFile file = DosFile::Open(dir / "PLAYER.DAT", OpenMode::Random);
+  EXPECT_EQ(file.Length(), 0);
+  file.WriteAt(0, std::string(236, 'A'));
+  file.WriteAt(236, std::string(236, 'B'));
+  file.WriteAt(10, "xyz");
+  file.Sync();
+  EXPECT_EQ(file.Length(), 472);
+  EXPECT_EQ(file.ReadAt(8, 6), "AAxyzA");
+  EXPECT_EQ(file.ReadAt(236, 236), std::string(236, 'B'));
+  EXPECT_EQ(file.ReadAt(400, 236).size(), 72u);  // short at the end
+  EXPECT_EQ(file.ReadAt(472, 236), "");
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  file.Close();  // twice is harmless
+}
+
+TEST_F(DosFileTest, RenameReplacesTheTargetFoundByCase) {
+  dir.Write("INFO.1", "old");
+  dir.Write("INFO$$$$.1", "new");
+  DosRename(dir / "info$$$$.1", dir / "info.1");
+  EXPECT_EQ(dir.Read("INFO.1"), "new");
+  EXPECT_FALSE(fs::exists(dir.path / "INFO$$$$.1"));
+  EXPECT_FALSE(fs::exists(dir.path / "info.1"));
+  DosDelete(dir / "Info.1");
+  EXPECT_FALSE(DosFileExists(dir / "INFO.1"));
+}
+
+TEST_F(DosFileTest, MovedFileKeepsItsState) {
+  dir.Write("a.txt", "l1\nl2\n");
+  DosFile first = DosFile::Open(dir / "a.txt", OpenMode::Input);
+  EXPECT_EQ(first.ReadLine(), "l1");
+  DosFile second = std::move(first);
+  EXPECT_FALSE(first.IsOpen());
+  EXPECT_EQ(second.ReadLine(), "l2");
+  EXPECT_TRUE(second.AtEnd());
+}
+
+class DosLockTest : public DosFileTest {
+ protected:
+  void SetUp() override {
+    holder = DosFile::Open(dir / "PLAYER.DAT", OpenMode::Random);
+    holder.WriteAt(0, std::string(236 * 3, 'x'));
+    other = DosFile::Open(dir / "player.dat", OpenMode::Random);
+  }
+  DosFile holder, other;
+};
+
+TEST_F(DosLockTest, HeldLockIsWaitedForThenError70) {
+  holder.Lock(236, 236, true);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ErrorOf([&] { other.Lock(236, 236, true, 100); }), ErrorNumber::PermissionDenied);
+  // It waited for the bound before it gave up.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+  EXPECT_EQ(ErrorOf([&] { other.Lock(300, 10, false, 0); }), ErrorNumber::PermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { other.Lock(0, 0, true, 0); }), ErrorNumber::PermissionDenied);
+}
+
+TEST_F(DosLockTest, OtherRangesAndSharedLocksDoNotConflict) {
+  holder.Lock(236, 236, true);
+  EXPECT_EQ(ErrorOf([&] { other.Lock(0, 236, true, 0); }), 0);
+  EXPECT_EQ(ErrorOf([&] { other.Lock(472, 236, true, 0); }), 0);
+  holder.Unlock(236, 236);
+  holder.Lock(236, 236, false);
+  EXPECT_EQ(ErrorOf([&] { other.Lock(236, 236, false, 0); }), 0);
+}
+
+TEST_F(DosLockTest, LockReleasedWithinTheBoundIsTaken) {
+  holder.Lock(236, 236, true);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder.Unlock(236, 236);
+  });
+  EXPECT_EQ(ErrorOf([&] { other.Lock(236, 236, true, 5000); }), 0);
+  release.join();
+  EXPECT_EQ(ErrorOf([&] { holder.Lock(236, 236, false, 0); }), ErrorNumber::PermissionDenied);
+}
+
+TEST_F(DosLockTest, ClosingTheHolderReleasesItsLock) {
+  holder.Lock(0, 0, true);
+  holder.Close();
+  EXPECT_EQ(ErrorOf([&] { other.Lock(0, 0, true, 0); }), 0);
+}
