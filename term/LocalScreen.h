@@ -56,6 +56,41 @@ class LocalScreen {
   VideoMemory& Video() { return video_; }
 
  private:
+  // The three parser states.
+  void NormalByte(uint8_t byte);
+  void AfterEscape(uint8_t byte);
+  void InSequence(uint8_t byte);
+  void SequenceDigit(uint8_t byte);
+  void StartSequence();
+  int16_t StoreParam();
+  int16_t ParamOrOne(int index) const;
+
+  // One function per sequence.
+  void CursorPosition();          // H, f
+  void CursorUp();                // A
+  void CursorDown();              // B
+  void CursorForward();           // C
+  void CursorBackward();          // D
+  void SaveCursor();              // s
+  void RestoreCursor();           // u
+  void EraseToEndOfLine();        // K
+  void SelectGraphicRendition();  // m
+  void ApplyRendition(int16_t value);
+
+  // Plain bytes.
+  void PutGlyph(uint8_t byte);
+  void CarriageReturn();
+  void LineFeed();
+  void Backspace();
+  void Tab();
+  void NextRow();
+  void MoveCursor(int row, int column);
+  void FollowWithHardwareCursor();
+
+  // The one narrow point into video memory; ignores offsets off the buffer.
+  void StoreCell(int32_t offset, uint8_t character, uint8_t attribute);
+  uint8_t CellAttribute() const { return static_cast<uint8_t>(Attribute); }
+
   VideoMemory& video_;
   LocalScreenHost& host_;
 };
