@@ -1,0 +1,65 @@
+// FOSSIL mode on Linux: the host has opened the line and hands it over as
+// standard input and output. Speed and flow control are the host's.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/SerialKit.h"
+#include "platform/TtyModes.h"
+
+namespace {
+
+bool CanRead(int flags) { return (flags & O_ACCMODE) != O_WRONLY; }
+bool CanWrite(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+bool SameTerminal(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+// Raw mode on a terminal line, non-blocking descriptor.
+void TakeOver(int fd, int slot, bool raw) {
+  termios mode;
+  if (raw && SavedTtyMode(slot, mode)) {
+    MakeRaw(mode);
+    tcsetattr(fd, TCSANOW, &mode);
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+void SerialKit::OpenFossil(int16_t& status) {
+  int inFlags = fcntl(inFd_, F_GETFL);
+  int outFlags = fcntl(outFd_, F_GETFL);
+  if (inFlags < 0 || outFlags < 0 || !CanRead(inFlags) || !CanWrite(outFlags)) {
+    status = 0;  // not the driver's answer: start-up ends with its message
+    return;
+  }
+  // Both saved before either changes: the two are often one open file.
+  readSlot_ = SaveTtyState(inFd_);
+  if (outFd_ != inFd_) writeSlot_ = SaveTtyState(outFd_);
+  TakeOver(inFd_, readSlot_, true);
+  if (outFd_ != inFd_) TakeOver(outFd_, writeSlot_, !SameTerminal(inFd_, outFd_));
+  readFd_ = inFd_;
+  writeFd_ = outFd_;
+  modemLines_ = false;  // a hang-up shows as EOF, EIO or POLLHUP
+  driver_ = Driver::Fossil;
+  status = FossilReady;
+}
+
+// The host owns the line; what can be dropped is a modem line of a real
+// serial terminal or the caller's socket. A pty or a pipe has neither.
+void SerialKit::SetFossilDtr(bool on) {
+  int dtr = TIOCM_DTR;
+  if (isatty(writeFd_)) {
+    ioctl(writeFd_, on ? TIOCMBIS : TIOCMBIC, &dtr);
+    return;
+  }
+  struct stat st;
+  if (!on && fstat(writeFd_, &st) == 0 && S_ISSOCK(st.st_mode)) shutdown(writeFd_, SHUT_RDWR);
+}

@@ -1,0 +1,151 @@
+// What both drivers share: the receive buffer, buffered output, the carrier
+// watch and closing.
+#include "platform/SerialKit.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/TtyModes.h"
+
+namespace {
+constexpr size_t kReadChunk = 4096;
+constexpr int kWritePollMs = 1000;
+}  // namespace
+
+SerialKit::SerialKit(int inFd, int outFd, std::function<bool()> terminationRequested)
+    : inFd_(inFd), outFd_(outFd), terminationRequested_(std::move(terminationRequested)) {}
+
+SerialKit::~SerialKit() { ClosePort(); }
+
+bool SerialKit::OpenPort(int port, int16_t& irqOrStatus, int, int, int32_t baudRate,
+                         int16_t flowControl, bool fossil) {
+  ClosePort();
+  lost_ = raised_ = false;
+  if (fossil) {
+    OpenFossil(irqOrStatus);
+    return true;
+  }
+  std::string device = DeviceForPort(port);
+  return !device.empty() && OpenDevice(device, baudRate, flowControl);
+}
+
+int SerialKit::ReadFd() const { return IsOpen() && !lost_ ? readFd_ : -1; }
+
+void SerialKit::LoseCarrier() {
+  lost_ = true;
+  output_.clear();
+}
+
+void SerialKit::RaiseIfLost() {
+  if (!lost_ || watch_ != 2 || raised_ || !handler_) return;
+  raised_ = true;  // before the call: the handler writes and closes the port
+  handler_();
+}
+
+void SerialKit::CheckCarrier() {
+  if (lost_ || watch_ != 2) return;
+  if ((terminationRequested_ && terminationRequested_()) || !DeviceCarrier()) LoseCarrier();
+}
+
+void SerialKit::ReceiveAvailable() {
+  if (lost_) return;
+  pollfd p{readFd_, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return;
+  if (p.revents & POLLIN) {
+    if (inputPos_ == input_.size()) input_.clear(), inputPos_ = 0;
+    char chunk[kReadChunk];
+    ssize_t n = read(readFd_, chunk, sizeof chunk);
+    if (n > 0) {
+      input_.append(chunk, static_cast<size_t>(n));
+      return;
+    }
+    // EOF or EIO is the other side gone; EAGAIN and EINTR are nothing yet.
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) LoseCarrier();
+    return;
+  }
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseCarrier();
+}
+
+int SerialKit::CharWaiting() {
+  if (!IsOpen()) return 0;
+  CheckCarrier();
+  if (inputPos_ == input_.size()) ReceiveAvailable();
+  if (lost_) {
+    RaiseIfLost();
+    return 0;
+  }
+  return inputPos_ < input_.size() ? 1 : 0;
+}
+
+uint8_t SerialKit::ReadChar() {
+  if (!IsOpen()) return 0;
+  if (inputPos_ == input_.size()) ReceiveAvailable();
+  if (inputPos_ == input_.size()) return 0;
+  return static_cast<uint8_t>(input_[inputPos_++]);
+}
+
+void SerialKit::WriteText(std::string_view bytes) {
+  if (!IsOpen()) return;
+  CheckCarrier();
+  if (!lost_) {
+    output_.append(bytes);
+    if (output_.size() >= FlushThreshold) FlushOutput();
+  }
+  RaiseIfLost();
+}
+
+void SerialKit::Flush() {
+  if (IsOpen()) FlushOutput();
+}
+
+// Waits until the line takes bytes again; false once it has stalled too long.
+bool SerialKit::WaitWritable(int& stalledMs) {
+  if (terminationRequested_ && terminationRequested_()) return false;  // nobody waits for us
+  pollfd p{writeFd_, POLLOUT, 0};
+  int r = poll(&p, 1, kWritePollMs);
+  if (r < 0) return errno == EINTR;
+  if (r == 0) return (stalledMs += kWritePollMs) < StallLimitMs;
+  return !(p.revents & (POLLERR | POLLNVAL)) || (p.revents & POLLOUT);
+}
+
+void SerialKit::FlushOutput() {
+  size_t done = 0;
+  int stalledMs = 0;
+  while (!lost_ && done < output_.size()) {
+    ssize_t n = write(writeFd_, output_.data() + done, output_.size() - done);
+    ++writeCalls_;
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      stalledMs = 0;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitWritable(stalledMs)) LoseCarrier();
+    } else {
+      LoseCarrier();  // EPIPE, EIO, ECONNRESET: the caller is gone
+    }
+  }
+  output_.clear();
+}
+
+void SerialKit::ClosePort() {
+  if (!IsOpen()) return;
+  FlushOutput();
+  RestoreTtyState(writeSlot_);
+  RestoreTtyState(readSlot_);
+  if (driver_ == Driver::Direct) close(readFd_);
+  readSlot_ = writeSlot_ = -1;
+  readFd_ = writeFd_ = -1;
+  driver_ = Driver::None;
+  input_.clear();
+  inputPos_ = 0;
+}
+
+void SerialKit::SetDtr(bool on) {
+  if (!IsOpen()) return;
+  FlushOutput();
+  if (driver_ == Driver::Direct) SetDirectDtr(on);
+  else SetFossilDtr(on);
+}
