@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/DoorState.h"
 #include "platform/DosFiles.h"
@@ -86,4 +87,17 @@ class Door : public KeyWaitClient {
   void WaitBegins() override;
   void WaitPass() override;
   void OtherKey(std::string_view key) override;
+
+  void ShowBanner();
+  // Record and drop file written back, once.
+  void SaveCallerData();
+  // The local console light grey on black, cleared, cursor at the top.
+  void ClearLocalConsole();
+  // "Program ERROR, please notify the SysOp ..." to the caller.
+  void TellCallerOfError();
+  std::string ErrorLogPath();
+  std::string DropFilePath() const;
+  std::vector<std::string> ReadDropLines();
+  // Counts the clock's minute changes for the keyboard time-out.
+  void NoteMinute(int16_t minute);
 };

@@ -63,4 +63,10 @@ struct DoorState {
   int16_t RetryCount = 0;
   int16_t RetryPending = 0;
   int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
+  int FatalDepth = 0;  // FatalExit entries, so a log that cannot be written cannot loop
+  bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
+  bool CallerDataSaved = false;  // record and drop file are written back
+  // How long a lock held by another copy of the door is waited for before
+  // it counts as a file-access error (70) and goes to the retry.
+  int LockBoundMs = 500;
 };

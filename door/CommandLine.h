@@ -1,0 +1,34 @@
+#pragma once
+// The door's command line: /CP<door dir> /N<node> [/HS<n>] [/DB], switches in
+// any letter case. Paths keep the case in which they were written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct CommandLineValues {
+  std::string DoorPath;
+  int16_t NodeNumber = 0;
+  int16_t HandshakeMode = 0;
+  int16_t DebugStatus = 0;
+  std::string NodeConfigFile;  // DoorPath + "\BRIMOX" + node + ".DAT"
+};
+
+enum class CommandLineError {
+  None,
+  NoDoorPath,  // no "/CP"
+  NoNode,      // no "/N" after the "/CP" text
+};
+
+struct CommandLineResult {
+  CommandLineError Error = CommandLineError::None;
+  CommandLineValues Values;
+};
+
+// Throws RuntimeError 6 for a node number that does not fit 16 bits.
+CommandLineResult ParseCommandLine(std::string_view commandLine);
+
+// The program's arguments joined with single blanks.
+std::string JoinArguments(int argc, const char* const* argv);
+
+// "BRIMOX" + node digits + ".DAT".
+std::string NodeConfigName(int16_t node);

@@ -1,0 +1,24 @@
+#pragma once
+// The framework's per-node configuration, BRIMOX<node>.DAT in the door's
+// directory: seven text lines.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ConfigurationValues {
+  std::string GameDirectory;       // ends in a backslash or slash
+  std::string FrameworkDirectory;  // ends in a backslash or slash
+  int16_t PortIrq = 0;
+};
+
+constexpr size_t ConfigurationLines = 7;
+
+// Throws RuntimeError 62 when a line is missing, 6 when line 7's number does
+// not fit 16 bits.
+ConfigurationValues ParseConfiguration(const std::vector<std::string>& lines);
+
+// A directory line: one ending in a backslash or slash stays as written
+// (trailing blanks aside); any other is trimmed and given a backslash.
+// The case is kept: Linux paths are case-sensitive.
+std::string DirectoryLine(std::string_view line);

@@ -1,0 +1,72 @@
+// Every end of the run: FatalExit, the carrier-loss handler and ExitDoor.
+#include "door/Door.h"
+
+void Door::ClearLocalConsole() {
+  VideoMemory& video = Host.Video();
+  for (int row = 1; row <= VideoMemory::Rows; ++row)
+    for (int column = 1; column <= VideoMemory::Columns; ++column) video.Put(row, column, ' ', 7);
+  Term.Screen.Attribute = 7;
+  Term.Screen.ClearWindow();
+}
+
+void Door::SaveCallerData() {
+  // A record that was never loaded (or failed its name check) is never written.
+  if (!State.RecordLoaded || State.CallerDataSaved) return;
+  SavePlayerRecord();
+  RewriteDropFile();
+  State.CallerDataSaved = true;
+}
+
+void Door::FatalExit(const std::string& message, int flag) {
+  State.Exiting = true;
+  ++State.FatalDepth;
+  AppendErrorLog(message);
+  // A host that ends the session may kill us a moment after the signal:
+  // the caller's visit goes to disk before anything waits.
+  if (flag == 1) SaveCallerData();
+  ClearLocalConsole();
+  Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
+  Wait(989);
+  Term.Screen.LocalWrite(message + "\r\n");
+  Wait(1000);
+  ExitDoor(flag);
+}
+
+void Door::CarrierLostHandler() { FatalExit("Carrier Lost!!, Terminating...", 1); }
+
+void Door::ReturnToGameDirectory() {
+  std::string directory = State.GameDirectory;
+  if (directory.size() > 1) directory.pop_back();  // a root directory keeps its separator
+  DosChangeDirectory(directory);
+}
+
+void Door::ExitDoor(int flag) {
+  State.Exiting = true;
+  int pass = ++State.ExitPasses;
+  if (flag == 1 && pass == 1) SaveCallerData();
+  // An error in the first pass leads through FatalExit into a second one;
+  // that pass skips whatever fails, so the exit always ends.
+  auto step = [&](const std::function<void()>& action) {
+    if (pass == 1) {
+      WithRetry(action);
+      return;
+    }
+    try {
+      action();
+    } catch (const RuntimeError&) {
+    }
+  };
+  if (State.ConfigLoaded == 1) step([&] { ReturnToGameDirectory(); });
+  if (State.PortOpened == 1) {
+    Line& line = Host.GetLine();
+    line.Flush();
+    line.ClosePort();
+    State.PortOpened = 0;
+  }
+  Term.Screen.SetWindow(-1, 1, 1, 80, 25);
+  ClearLocalConsole();
+  Console& console = Host.GetConsole();
+  console.Refresh();
+  console.Restore();
+  throw DoorExit{0, State.CallerDataSaved ? 1 : 0};
+}

@@ -1,0 +1,74 @@
+// The host game's player file PLAYER.DAT: fixed 236-byte records, shared by
+// every node. Each read and write takes a short lock on the caller's range.
+#include <cmath>
+#include <limits>
+
+#include "door/Door.h"
+#include "door/Text.h"
+
+namespace {
+constexpr int64_t kRecordSize = PlayerRecord::Size;
+
+int64_t RecordOffset(int number) {
+  if (number <= 0) throw RuntimeError(ErrorNumber::BadRecordNumber);
+  return (number - 1) * kRecordSize;
+}
+
+// A partial last record counts when it is at least half there (3.5 rounds to 4).
+int64_t RecordCount(int64_t length) {
+  return static_cast<int64_t>(std::nearbyint(static_cast<double>(length) / kRecordSize));
+}
+}  // namespace
+
+bool Door::FileExists(std::string_view name) {
+  std::string trimmed = TrimBlanks(name);
+  return !trimmed.empty() && DosFileExists(trimmed);
+}
+
+int Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
+  if (!FileExists(name)) return 34;
+  DosFile file = OpenWithRetry(name, OpenMode::Random);
+  int result = 30;
+  WithRetry([&] {
+    if (number > RecordCount(file.Length())) {
+      result = 32;
+      return;
+    }
+    int64_t at = RecordOffset(number);
+    file.Lock(at, kRecordSize, false, State.LockBoundMs);
+    bytes = file.ReadAt(at, kRecordSize);
+    file.Unlock(at, kRecordSize);
+  });
+  file.Close();
+  return result;
+}
+
+int Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
+  DosFile file = OpenWithRetry(name, OpenMode::Random);
+  WithRetry([&] {
+    int64_t at = RecordOffset(number);
+    file.Lock(at, kRecordSize, true, State.LockBoundMs);
+    file.WriteAt(at, bytes);  // the whole record in one write
+    file.Sync();
+    file.Unlock(at, kRecordSize);
+  });
+  file.Close();
+  return 30;
+}
+
+void Door::LoadPlayerRecord() {
+  WithRetry([&] {
+    int number = State.PlayerNumber + 1;
+    if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
+    State.RecordNumber = static_cast<int16_t>(number);
+  });
+  std::string bytes;
+  ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);  // nothing read: decoding fails
+  WithRetry([&] { State.Player = DecodePlayerRecord(bytes); });
+}
+
+void Door::SavePlayerRecord() {
+  std::string bytes;
+  WithRetry([&] { bytes = EncodePlayerRecord(State.Player); });
+  WriteRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
+}

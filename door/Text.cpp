@@ -1,0 +1,23 @@
+#include "door/Text.h"
+
+#include "platform/DosFiles.h"
+
+std::string UpperCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> ReadTextLines(DosFile& file, size_t count) {
+  std::vector<std::string> lines;
+  while (lines.size() < count && !file.AtEnd()) lines.push_back(file.ReadLine());
+  return lines;
+}
