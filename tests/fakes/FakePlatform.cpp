@@ -111,6 +111,7 @@ void FakePlatform::Sleep(int milliseconds) {
     clock.AdvanceMs(milliseconds);
     sleptMs += milliseconds;
   }
+  if (onSleep) onSleep(*this);
 }
 
 void FakePlatform::WaitForInput(int milliseconds) {

@@ -100,6 +100,9 @@ class FakePlatform : public Platform {
   // Called at the start of every WaitForInput, before scripted input
   // arrives; a test can change the world there (drop carrier, signal...).
   std::function<void(FakePlatform&)> onWait;
+  // Called at the end of every Sleep, once the clock has moved on: a test
+  // can let time-bound things happen there (release a lock, send a signal).
+  std::function<void(FakePlatform&)> onSleep;
 
   FakeClock clock;
   FakeLine line;
