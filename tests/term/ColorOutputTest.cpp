@@ -12,20 +12,7 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-class ColorOutputTest : public testing::Test {
- protected:
-  void SetUp() override {
-    screen.Prepare();
-    screen.ClearWindow();
-  }
-
-  VideoMemory video;
-  RecordingScreenHost host;
-  LocalScreen screen{video, host};
-  PieceLine line;
-  int16_t ansiMode = 1;
-  ColorOutput output{screen, line, ansiMode};
-};
+class ColorOutputTest : public testing::Test, protected OutputRig {};
 
 // Colour change to each foreground from the start state (LastBlink and
 // LastBackground 0), background 0, steady.

@@ -10,19 +10,12 @@
 
 namespace {
 
-class HostCodesTest : public testing::Test {
+class HostCodesTest : public testing::Test, protected OutputRig {
  protected:
   std::string Convert(std::string text, int16_t ansi = 1) {
     ConvertHostCodes(output, ansi, text);
     return text;
   }
-
-  VideoMemory video;
-  RecordingScreenHost host;
-  LocalScreen screen{video, host};
-  PieceLine line;
-  int16_t ansiMode = 1;
-  ColorOutput output{screen, line, ansiMode};
 };
 
 const std::string kRestoreCyan = "\x1b[0;36m";

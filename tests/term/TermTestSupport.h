@@ -8,6 +8,7 @@
 
 #include "FakePlatform.h"
 #include "platform/Line.h"
+#include "term/ColorOutput.h"
 #include "term/LocalScreen.h"
 
 inline std::string Esc(std::string_view rest) { return "\x1b" + std::string(rest); }
@@ -51,4 +52,18 @@ struct PieceLine : Line {
 
   std::vector<std::string> pieces;
   std::function<void(std::string_view)> onWrite;
+};
+
+// Colour output over a prepared local screen and a piece-keeping line.
+struct OutputRig {
+  OutputRig() {
+    screen.Prepare();
+    screen.ClearWindow();
+  }
+  VideoMemory video;
+  RecordingScreenHost host;
+  LocalScreen screen{video, host};
+  PieceLine line;
+  int16_t ansiMode = 1;
+  ColorOutput output{screen, line, ansiMode};
 };
