@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test run clean asan
+.PHONY: all build test run clean asan fuzz
 
 all: build
 
@@ -22,3 +22,11 @@ asan:
 
 clean:
 	rm -rf $(BUILD)
+
+FUZZ_SECONDS ?= 60
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPAWNSHOP_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz --target fuzzers -j $(JOBS)
+	./scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)

@@ -1,0 +1,38 @@
+#pragma once
+// A caller's session with the built door over a pty: waits for texts the
+// way a person reads the screen before pressing the next key.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DoorFixture.h"
+#include "PtyProcess.h"
+
+class CallerSession {
+ public:
+  CallerSession(const DoorFixture& fixture, int node = 1, bool answerProbe = true);
+
+  // Fails the test (non-fatally) and returns false when the text does not come.
+  bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));
+  // Waits for the text, then sends the key(s).
+  bool Answer(const std::string& prompt, const std::string& keys);
+  // From the intro screen to the main menu.
+  bool EnterShop();
+  // From the main menu out through the credits; true when the door exited 0.
+  bool LeaveShop();
+  std::optional<int> WaitExit() { return process->WaitExit(std::chrono::seconds(20)); }
+
+  std::unique_ptr<PtyProcess> process;
+};
+
+// Prices and powers of the catalogue, for checking what a purchase did.
+struct CatalogueRow {
+  const char* Weapon;
+  int WeaponStrength;
+  const char* Armour;
+  int ArmourDefence;
+  double SellPrice;
+  double ShopPrice;
+};
+extern const CatalogueRow kCatalogue[16];

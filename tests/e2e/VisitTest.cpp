@@ -1,0 +1,258 @@
+// Whole visits of the built door over a pty, as a caller plays them, and
+// what they leave on disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ctime>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "CallerSession.h"
+
+namespace {
+
+std::string TodayStamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
+  return buf;
+}
+
+class Visit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.WriteConfig(1);
+    PlayerRecord other = DoorFixture::MakePlayer("Alice", "Alice Other");
+    PlayerRecord bob = DoorFixture::MakePlayer("Bob", "Bob Caller");
+    bob.GoldOnHand = 300000000;
+    fixture.WritePlayers({other, bob});
+    DropFileSpec d;
+    d.PlayerNumber = 1;
+    d.PlayerName = "bob";  // the name check ignores case
+    d.Fairy = "fairy yes";
+    fixture.WriteDropFile(d);
+    before = fixture.ReadPlayer(2);
+    otherBytes = fixture.ReadFile(fixture.GameDir + "/PLAYER.DAT").substr(0, PlayerRecord::Size);
+  }
+
+  void ExpectOtherRecordUntouched() {
+    EXPECT_EQ(fixture.ReadFile(fixture.GameDir + "/PLAYER.DAT").substr(0, PlayerRecord::Size), otherBytes);
+  }
+
+  void ExpectDropFileRewritten() {
+    auto lines = fixture.ReadLines(fixture.GameDir + "/INFO.1");
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[3], "FAIRY YES");
+    int left = std::stoi(lines[4]);
+    EXPECT_TRUE(left == 60 || left == 59) << lines[4];
+    EXPECT_EQ(lines[5], "bob");
+    EXPECT_EQ(lines[11], "FOSSIL");
+    EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));
+  }
+
+  std::string RegisterRecord(int n) {
+    std::string all = fixture.ReadFile(fixture.DoorDir + "/PAWN.DAT");
+    if (all.size() < static_cast<size_t>(n) * 56) return {};
+    return all.substr((n - 1) * 56, 56);
+  }
+
+  DoorFixture fixture;
+  PlayerRecord before;
+  std::string otherBytes;
+};
+
+TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.EnterShop());
+
+  // Buy the first weapon on offer.
+  ASSERT_TRUE(caller.Answer("", "b"));
+  ASSERT_TRUE(caller.Answer("Which item would you like to buy?", "1"));
+  ASSERT_TRUE(caller.Answer("Buy it?", "y"));
+  ASSERT_TRUE(caller.Answer("Here you go!", " "));
+
+  // Deposit 100, then withdraw 40.
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "g"));
+  ASSERT_TRUE(caller.Answer("eturn", "d"));
+  ASSERT_TRUE(caller.Answer("How much to deposit?", "100\r"));
+  ASSERT_TRUE(caller.Answer("Gold in Bank:", "w"));
+  ASSERT_TRUE(caller.Answer("How much to withdraw?", "40\r"));
+  ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
+
+  // Sell the armour.
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "s"));
+  ASSERT_TRUE(caller.Answer("evermind", "a"));
+  ASSERT_TRUE(caller.Answer("Agreed?", "y"));
+  ASSERT_TRUE(caller.Answer("Fantastic!", " "));
+
+  // A tip, twice: charm only once.
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "t"));
+  ASSERT_TRUE(caller.Answer("Press any key to continue", " "));
+  ASSERT_TRUE(caller.Answer("Thanks I will try it out.", " "));
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "T"));
+  ASSERT_TRUE(caller.Answer("You've already talked to Tem today!", " "));
+
+  // The statistics screen shows the changed record.
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "v"));
+  ASSERT_TRUE(caller.Expect("Player Statistics for"));
+  ASSERT_TRUE(caller.Answer("Buck Nekkid", " "));
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(caller.LeaveShop());
+
+  std::string received = caller.process->Received();
+  // Which weapon was bought shows on the buying screen; find it in the record.
+  PlayerRecord after = fixture.ReadPlayer(2);
+  int w = after.WeaponNumber;
+  ASSERT_GE(w, 2);
+  ASSERT_LE(w, 15);
+  EXPECT_EQ(after.WeaponName, PadText(kCatalogue[w].Weapon, 20));
+  EXPECT_EQ(after.Strength, before.Strength - 20 + kCatalogue[w].WeaponStrength);
+  EXPECT_EQ(after.ArmourNumber, 0);
+  EXPECT_EQ(after.ArmourName, PadText("Buck Nekkid", 20));
+  EXPECT_EQ(after.Defence, before.Defence - 10);
+  EXPECT_EQ(after.GoldInBank, before.GoldInBank + 60);
+  EXPECT_EQ(after.GoldOnHand,
+            static_cast<int32_t>(before.GoldOnHand - kCatalogue[w].ShopPrice - 60 + 1500));
+  EXPECT_EQ(after.Charm, before.Charm + 2);
+  EXPECT_EQ(after.Experience, before.Experience);
+  EXPECT_EQ(after.HitPoints, before.HitPoints);
+  // Carried bytes come back untouched.
+  for (size_t off : {74, 76, 103, 123, 125, 129, 155, 162, 164, 200, 216, 223, 231, 235})
+    EXPECT_EQ(after.Raw[off], before.Raw[off]) << "offset " << off;
+  ExpectOtherRecordUntouched();
+  ExpectDropFileRewritten();
+
+  EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
+  EXPECT_NE(received.find("\x1b[1;24r\x1b[?6h"), std::string::npos) << "ANSI set-up after the probe";
+}
+
+TEST_F(Visit, ASecondVisitTheSameDayIsTurnedAway) {
+  {
+    CallerSession caller(fixture);
+    ASSERT_TRUE(caller.EnterShop());
+    ASSERT_TRUE(caller.LeaveShop());
+  }
+  PlayerRecord afterFirst = fixture.ReadPlayer(2);
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.Answer("there's nothing at the end of it", " "));
+  ASSERT_TRUE(caller.Expect("Pausing for five seconds"));
+  EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
+  EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
+  EXPECT_EQ(fixture.ReadPlayer(2).GoldOnHand, afterFirst.GoldOnHand);
+}
+
+TEST_F(Visit, YesterdaysCallerIsLetIn) {
+  fixture.WriteFile(fixture.DoorDir + "/PAWN.AMT", "1\r\n");
+  fixture.WriteFile(fixture.DoorDir + "/PAWN.DAT", PadText("Bob Caller", 50) + "010199");
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.LeaveShop());
+  EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
+}
+
+TEST_F(Visit, APlainTextCallerGetsNoColourSequences) {
+  DropFileSpec d;
+  d.PlayerNumber = 1;
+  d.PlayerName = "Bob";
+  d.AnsiLevel = 2;
+  fixture.WriteDropFile(d);
+  CallerSession caller(fixture, 1, /*answerProbe=*/true);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "v"));
+  ASSERT_TRUE(caller.Answer("Player Statistics for", " "));
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(caller.LeaveShop());
+  std::string received = caller.process->Received();
+  // After the probe's own set-up sequences, no escape byte at all.
+  size_t setup = received.find("\x1b[?6h");
+  ASSERT_NE(setup, std::string::npos);
+  EXPECT_EQ(received.find('\x1b', setup + 5), std::string::npos);
+  EXPECT_NE(received.find('\x0c'), std::string::npos) << "plain clear screen is a form feed";
+}
+
+TEST_F(Visit, ASilentTerminalIsTreatedAsPlainText) {
+  CallerSession caller(fixture, 1, /*answerProbe=*/false);
+  ASSERT_TRUE(caller.Expect("\x1b[6n"));
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.LeaveShop());
+  std::string received = caller.process->Received();
+  EXPECT_EQ(received.find('\x1b', received.find("\x1b[6n") + 4), std::string::npos);
+}
+
+TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.Answer("", "g"));
+  ASSERT_TRUE(caller.Answer("eturn", "d"));
+  ASSERT_TRUE(caller.Answer("How much to deposit?", "250\r"));
+  ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  caller.process->HangUp();
+  EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
+
+  EXPECT_EQ(fixture.ReadPlayer(2).GoldInBank, before.GoldInBank + 250);
+  ExpectOtherRecordUntouched();
+  ExpectDropFileRewritten();
+  std::string log = fixture.ReadFile(fixture.DoorDir + "/BRIMOX.ERR");
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d\d:\d\d:\d\dCarrier Lost!!, Terminating\.\.\.\r\n$)")))
+      << log;
+  // The visit did not pass the exit credits: the register's date stays unwritten.
+  EXPECT_EQ(RegisterRecord(1), "");
+}
+
+TEST_F(Visit, TerminationFollowedByKillStillSavesTheVisit) {
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.Answer("", "g"));
+  ASSERT_TRUE(caller.Answer("eturn", "d"));
+  ASSERT_TRUE(caller.Answer("How much to deposit?", "1\r"));
+  ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  caller.process->Signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  caller.process->Signal(SIGKILL);
+  caller.WaitExit();
+
+  PlayerRecord after = fixture.ReadPlayer(2);
+  EXPECT_EQ(after.GoldOnHand, 0);
+  EXPECT_EQ(after.GoldInBank, before.GoldInBank + before.GoldOnHand);
+  ExpectDropFileRewritten();
+}
+
+TEST(TwoNodes, NewCallersStartingAtOnceGetTwoRegisterRecords) {
+  DoorFixture fixture;
+  fixture.WriteConfig(1);
+  fixture.WriteConfig(2);
+  fixture.WritePlayers({DoorFixture::MakePlayer("Ann", "Ann One"), DoorFixture::MakePlayer("Cy", "Cy Two")});
+  DropFileSpec d1;
+  d1.PlayerNumber = 0;
+  d1.PlayerName = "Ann";
+  fixture.WriteDropFile(d1, 1);
+  DropFileSpec d2;
+  d2.PlayerNumber = 1;
+  d2.PlayerName = "Cy";
+  fixture.WriteDropFile(d2, 2);
+
+  CallerSession one(fixture, 1, false);
+  CallerSession two(fixture, 2, false);
+  ASSERT_TRUE(one.process->AnswerAnsiProbe());
+  ASSERT_TRUE(two.process->AnswerAnsiProbe());
+  ASSERT_TRUE(one.EnterShop());
+  ASSERT_TRUE(two.EnterShop());
+  ASSERT_TRUE(one.LeaveShop());
+  ASSERT_TRUE(two.LeaveShop());
+
+  EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "2\r\n");
+  std::string all = fixture.ReadFile(fixture.DoorDir + "/PAWN.DAT");
+  ASSERT_EQ(all.size(), 112u);
+  std::set<std::string> names{all.substr(0, 50), all.substr(56, 50)};
+  EXPECT_EQ(names, (std::set<std::string>{PadText("Ann One", 50), PadText("Cy Two", 50)}));
+}
+
+}  // namespace
