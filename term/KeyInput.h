@@ -29,6 +29,11 @@ class KeyInput {
   std::string DrainInput();
 
  private:
+  void DropTypeAhead();
+  void DropLocalKey();
+  bool TakeKey(std::string& key);
+  int MillisecondsToNextSecond();
+
   Platform& platform_;
   ColorOutput& output_;
   LocalScreen& screen_;

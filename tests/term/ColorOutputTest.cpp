@@ -129,6 +129,8 @@ struct CodedCase {
   std::string bytes;  // for an ANSI caller, from colour 3, 0, 0
 };
 
+void PrintTo(const CodedCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<CodedCase> kCodedCases = {
     {"EmptyCodeIsBlack", "||x", 0, "\x1b[0;30mx\x1b[0;36m"},
     {"TwoDigitCode", "|10|x", 0, "\x1b[1;32mx\x1b[0;36m"},

@@ -30,6 +30,8 @@ struct Transcript {
   std::vector<CellCheck> cells = {};
 };
 
+void PrintTo(const Transcript& t, std::ostream* os) { *os << t.name; }
+
 std::string Repeat(char c, int n) { return std::string(n, c); }
 
 std::string NumberedLines(int count) {

@@ -1,0 +1,62 @@
+// Tam's bank: gold moved between hand and bank, the host game's own fields.
+#include "door/NumberText.h"
+#include "shop/RecordArithmetic.h"
+#include "shop/Shop.h"
+
+// A withdrawal or a deposit: the same steps with the fields exchanged.
+struct Shop::BankMove {
+  const char* Question;
+  const char* BelowZero;
+  int32_t& Source;
+  int32_t& Target;
+};
+
+namespace {
+const char kTooMuch[] = "|12|Ah ah aah... You don't have that much!";
+}  // namespace
+
+void Shop::VisitBank() {
+  for (;;) {
+    ClearWithLines(3);
+    Print("|12|                                Tam's Bank");
+    BlankLines(1);
+    Print("                          |9|Gold in Bank: |12|" + NumberText(int64_t{Player().GoldInBank}));
+    Print("                          |9|Gold on Hand: |12|" + NumberText(int64_t{Player().GoldOnHand}));
+    BlankLines(1);
+    Print("                                 |9|(|12|W|9|)|10|ithdraw");
+    Print("                                 |9|(|12|D|9|)|10|eposit");
+    Print("                                 |9|(|12|R|9|)|10|eturn");
+    std::string key = Key();
+    if (KeyIs(key, 'R')) return;
+    if (KeyIs(key, 'W'))
+      MoveGold({"|10|How much to withdraw? (|15|1|10| for all)",
+                "|12|Hmmmm..... Wouldn't that be like depositing??", Player().GoldInBank,
+                Player().GoldOnHand});
+    else if (KeyIs(key, 'D'))
+      MoveGold({"|10|How much to deposit? (|15|1|10| for all)", "|12|That would be pretty darn stupid...",
+                Player().GoldOnHand, Player().GoldInBank});
+  }
+}
+
+void Shop::MoveGold(const BankMove& move) {
+  BlankLines(1);
+  Print(move.Question);
+  double amount = ReadNumber(door_.InputLine(""));
+  double source = move.Source, target = move.Target;
+  // 1 moves the whole balance, but only after the too-much test.
+  bool all = amount == 1 && amount <= source;
+  double newSource = all ? 0 : source - amount;
+  double newTarget = all ? target + source : target + amount;
+  // A move that would pass the 32-bit limit is refused: no gold made or lost.
+  bool fits = FitsWhole32(newSource) && FitsWhole32(newTarget);
+  if (amount > source || (amount >= 0 && !fits)) {
+    Print(kTooMuch);
+    Pause(3);
+  } else if (amount < 0) {
+    Print(move.BelowZero);
+    Pause(3);
+  } else {
+    move.Source = StoreWhole32(newSource);
+    move.Target = StoreWhole32(newTarget);
+  }
+}

@@ -1,0 +1,38 @@
+// After beating Tam: take one item of the stock for nothing, then leave.
+#include "shop/Shop.h"
+
+namespace {
+const char kWeaponTaken[] =
+    "|10|    You wield your newly acquired weapon. '|14|Feels nice,|10|' you say to yourself.";
+const char kArmourTaken[] =
+    "|10|    You put on your newly acquired armour. '|14|Fits great,|10|' you say to yourself.";
+}  // namespace
+
+void Shop::LootShopkeeper() {
+  for (;;) {
+    ClearWithLines(3);
+    Print("|9|    Having Tam at your mercy, you realize that you can steal something.");
+    Print("|9|    What do you want to take?");
+    BlankLines(1);
+    PrintStockLines(StockListForm::Numbered);
+    Print("              |7|(|15|N|7|)|15|one");
+    BlankLines(1);
+    std::string key = Key();
+    if (KeyIs(key, 'N')) break;
+    if (int k = SlotOfKey(key); k >= 0) {
+      TakeStockItem(k);
+      Print(IsWeaponSlot(k) ? kWeaponTaken : kArmourTaken);
+      BlankLines(1);
+      PromptAndWait("|9|[|5|Press any key to continue|9|]");
+      BlankLines(1);
+      Print("|10|    You are about to take something else,when you think you hear someone coming.");
+      break;
+    }
+  }
+  Print("|9|    As you leave, Tam  vows to avenge your attack.  You laugh, and reply,");
+  Print("|9|    '|14|I'll bet you won't even remember it tommorrow!|9|' You leave Tam laying");
+  Print("|9|    on the floor, for the next customer to find.");
+  BlankLines(1);
+  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+  LeaveShop();
+}

@@ -1,0 +1,121 @@
+// The program's main line: start the door, consult the visit register, and
+// either let the caller into the shop or turn the caller away for today.
+#include "door/PlayerRecord.h"
+#include "door/Text.h"
+#include "shop/Shop.h"
+#include "shop/VisitRegister.h"
+
+namespace {
+
+const char kTitleOnLeaving[] = "                             |9|Tam's Pawn Shop |12|v|9|1.0";
+const char kAuthorLine[] = "                                |9|J|12|ory |9|V|12|antreece";
+
+}  // namespace
+
+Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
+    : door_(door), random_(std::move(random)) {}
+
+void Shop::Run() {
+  door_.State.DoorName = PadText("Tam's Pawn Shop", 30);
+  door_.State.DoorVersion = PadText(" v1.0", 10);
+  door_.StartDoor();
+  // The shop's own error trap: file steps retry inside WithRetry; anything
+  // else raised here goes to the framework's error routine, and if that asks
+  // for a retry there is no step to repeat, so the run ends without writing.
+  try {
+    SeedRandom();
+    if (!FindRegisterDirectory()) LeaveShop();
+    FindVisitRecord();
+    if (VisitedToday()) TurnAway();
+    ShowIntro();
+  } catch (const RuntimeError& e) {
+    door_.HandleError(e.Number);
+    door_.ExitDoor(0);
+  }
+}
+
+void Shop::SeedRandom() {
+  if (!random_)
+    random_ = std::make_unique<ClockSeededRandom>(door_.Host.GetClock().Now().SecondsSinceMidnight());
+}
+
+bool Shop::FindRegisterDirectory() { return ParseRegisterDirectory(door_.State.CommandLine); }
+
+bool Shop::ParseRegisterDirectory(std::string_view commandLine) {
+  State.RegisterDirectory.clear();
+  size_t first = commandLine.find_first_not_of(' ');
+  std::string_view text = first == std::string_view::npos ? std::string_view{} : commandLine.substr(first);
+  // The switch in any letter case; the path keeps the case it was written in.
+  size_t at = UpperCase(text).find("/CP");
+  if (at == std::string::npos) return false;
+  size_t end = text.find(' ', at + 3);
+  // A path that runs to the end of the line is not taken.
+  if (end == std::string::npos) return false;
+  State.RegisterDirectory = std::string(text.substr(at + 3, end - at - 3));
+  return true;
+}
+
+void Shop::FindVisitRecord() {
+  door_.WithRetry([this] {
+    std::string today = TodayStamp(door_.Host.GetClock().Now());
+    VisitLookup found = FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today);
+    State.VisitCount = found.VisitCount;
+    State.VisitRecordNumber = found.RecordNumber;
+    State.StoredDate = found.StoredDate;
+  });
+}
+
+bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.GetClock().Now()); }
+
+void Shop::WriteVisitRecord() {
+  // No record: no "/CP" path was found, or the register had no room today.
+  if (State.VisitRecordNumber <= 0) return;
+  door_.WithRetry([this] {
+    // The date of leaving, not of entering: a visit may span midnight.
+    std::string today = TodayStamp(door_.Host.GetClock().Now());
+    ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today);
+  });
+}
+
+void Shop::TurnAway() {
+  ClearWithLines(4);
+  Print("|10|You  follow the  path  that  usually  leads to  |9|Tam's Pawn Shop|10|,  but");
+  Print("|10|there's nothing at the end of it. You promise to come back tommorrow,");
+  Print("|10|and you are sure the shop will be back then.");
+  BlankLines(1);
+  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  LeaveShop();
+}
+
+void Shop::LeaveShop() {
+  WriteVisitRecord();
+  ShowCredits(3, kTitleOnLeaving, 7);
+  door_.ExitDoor(1);
+}
+
+void Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause) {
+  ClearWithLines(linesBeforeTitle);
+  Print(title);
+  BlankLines(1);
+  Print("                           |12|       Written by");
+  BlankLines(1);
+  Print(kAuthorLine);
+  BlankLines(linesBeforePause);
+  Print("                           |10|Pausing for five seconds");
+  PrintOpen("                                  |15|");
+  for (int i = 0; i < 5; ++i) {
+    PrintOpen("|15|. ");
+    Pause(1);
+  }
+  Print("|15| ");
+}
+
+void Shop::ClearWithLines(int16_t count) {
+  door_.ClearScreen();
+  BlankLines(count);
+}
+
+void Shop::PromptAndWait(std::string_view prompt) {
+  Print(prompt);
+  Key();
+}

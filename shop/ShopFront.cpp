@@ -1,0 +1,67 @@
+// The intro screens, the menu hub and the caller's current items.
+#include "shop/Shop.h"
+
+namespace {
+
+const char* const kMenuEntries[] = {
+    "|9|(|12|L|9|)|10|ook at inventory", "|9|(|12|B|9|)|10|uy Something",
+    "|9|(|12|S|9|)|10|ell Something",    "|9|(|12|G|9|)|10|o to Bank",
+    "|9|(|12|V|9|)|10|iew Stats",        "|9|(|12|A|9|)|10|ttack Tam",
+    "|9|(|12|T|9|)|10|ell Tam a tip",    "|9|(|12|R|9|)|10|eturn to VARN",
+};
+
+}  // namespace
+
+void Shop::ShowIntro() {
+  // Drawn before the intro, used after it.
+  float r1 = random_->Next(), r2 = random_->Next(), r3 = random_->Next(), r4 = random_->Next();
+  State.TipGiven = 0;
+
+  ClearWithLines(4);
+  Print("|9|    You follow a dirt path outside of town, knowing that it will take");
+  Print("|9|    you to Tam's pawn shop, long known as the best place for bargains");
+  Print("|9|    on quality weapons and armour.");
+  BlankLines(1);
+  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+
+  ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4);
+  State.Stock = DrawStock(r1, r2, r3, r4);
+  MainMenu();
+}
+
+void Shop::DrawMenu() {
+  LookUpCurrentItems();
+  ClearWithLines(5);
+  Print("|9|                              Tam's Pawn Shop");
+  BlankLines(1);
+  for (const char* entry : kMenuEntries) Print(std::string(28, ' ') + entry);
+}
+
+void Shop::MainMenu() {
+  for (;;) {
+    DrawMenu();
+    std::string key = Key();
+    if (KeyIs(key, 'L')) ShowInventory();
+    else if (KeyIs(key, 'B')) BuyItem();
+    else if (KeyIs(key, 'S')) SellToShop();
+    else if (KeyIs(key, 'G')) VisitBank();
+    else if (KeyIs(key, 'V')) ShowStatistics();
+    else if (KeyIs(key, 'A')) FightShopkeeper();
+    else if (KeyIs(key, 'T')) TellTip();
+    else if (KeyIs(key, 'R')) LeaveShop();
+  }
+}
+
+void Shop::LookUpCurrentItems() {
+  // A number outside the catalogue keeps the values seen last.
+  int16_t w = Player().WeaponNumber;
+  if (w >= FirstItemNumber && w <= LastItemNumber) {
+    State.CurrentWeaponPrice = ItemCatalogue[w].SellPrice;
+    State.CurrentWeaponPower = ItemCatalogue[w].WeaponStrength;
+  }
+  int16_t a = Player().ArmourNumber;
+  if (a >= FirstItemNumber && a <= LastItemNumber) {
+    State.CurrentArmourPrice = ItemCatalogue[a].SellPrice;
+    State.CurrentArmourPower = ItemCatalogue[a].ArmourDefence;
+  }
+}

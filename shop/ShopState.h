@@ -1,0 +1,24 @@
+#pragma once
+// What one visit of the shop keeps between its screens.
+#include <cstdint>
+#include <string>
+
+#include "shop/ItemCatalogue.h"
+
+struct ShopState {
+  // Entry and visit register.
+  std::string RegisterDirectory;  // empty until found on the command line
+  int16_t VisitCount = 0;
+  int16_t VisitRecordNumber = 0;  // 0 until the register was consulted
+  std::string StoredDate;         // last visit's MMDDYY; empty for a new caller
+
+  // Shop front.
+  int16_t TipGiven = 0;
+  double CurrentWeaponPrice = 0;
+  int16_t CurrentWeaponPower = 0;
+  double CurrentArmourPrice = 0;
+  int16_t CurrentArmourPower = 0;
+
+  // Drawn once per visit by the intro.
+  ShopStock Stock{};
+};

@@ -1,0 +1,34 @@
+// Telling Tam a tip: once a visit, for 2 charm.
+#include "shop/RecordArithmetic.h"
+#include "shop/Shop.h"
+#include "shop/TipAdvert.h"
+
+void Shop::TellTip() {
+  if (State.TipGiven == 1) {
+    BlankLines(1);
+    Print("|10|You've already talked to Tem today!");
+    BlankLines(1);
+    PromptAndWait("|9|[|5|Press any key to continue|9|]");
+    return;
+  }
+  // Set before the screen: a visit that ends on it has used its tip.
+  State.TipGiven = 1;
+  ShowTipAdvert();
+  BlankLines(1);
+  Print("|4|Thanks I will try it out.  |12|For your help, you get 2 Charm.");
+  BlankLines(1);
+  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  // Only after the last key.
+  Player().Charm = ClampToInt16(int64_t{Player().Charm} + 2);
+}
+
+void Shop::ShowTipAdvert() {
+  door_.ClearScreen();
+  for (const std::string& row : TipBannerFirstBlock()) Print(row);
+  BlankLines(1);
+  for (const std::string& row : TipBannerSecondBlock()) Print(row);
+  BlankLines(1);
+  for (const std::string& line : TipAdvertText()) Print(line);
+  BlankLines(1);
+  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The shop's once-a-day visit register in a door directory: PAWN.AMT holds
+// the number of records as digits and CR LF, PAWN.DAT 56-byte records of the
+// caller's name (50 bytes) and the last visit's date (MMDDYY).
+//
+// Free functions on the directory, so that the admin tool works on the same
+// files in the same way. Every step that reads the count holds a lock on
+// PAWN.AMT for the whole step, and every record is written under a lock on
+// PAWN.DAT, so copies of the door on other nodes never take the same number.
+// Errors are raised as RuntimeError (a lock held too long is error 70), for
+// the caller to retry.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+
+constexpr size_t VisitRecordSize = 56;
+constexpr size_t VisitNameWidth = 50;
+constexpr size_t VisitStampWidth = 6;
+// Record numbers are 16-bit: the register holds at most this many callers.
+constexpr int16_t MaxVisitCount = 32767;
+
+// The directory joined to the name with a backslash, as the door writes it.
+std::string VisitCountPath(std::string_view directory);
+std::string VisitRecordsPath(std::string_view directory);
+
+// MMDDYY of a date.
+std::string TodayStamp(const LocalTime& now);
+
+struct VisitLookup {
+  int16_t VisitCount = 0;    // PAWN.AMT after the step
+  int16_t RecordNumber = 0;  // from 1; 0 when the caller could not be given a record
+  std::string StoredDate;    // the record's 6 date bytes; empty for a new caller
+};
+
+// Finds the caller's record by the exact 50-byte name (first match), or
+// counts a new one: PAWN.AMT is raised at once, the record itself is first
+// written when the caller leaves. A register already full takes over the
+// first record whose date is not `today` (its caller may enter today all the
+// same, so nothing is lost), claiming it at once with the new name.
+VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
+                             std::string_view today);
+
+// Writes record `recordNumber` (from 1): the name padded to 50, the stamp.
+void WriteVisitRecord(std::string_view directory, int16_t recordNumber,
+                      std::string_view callerName, std::string_view stamp);
+
+struct VisitRecord {
+  int16_t Number = 0;
+  std::string Name;   // 50 bytes as stored
+  std::string Stamp;  // 6 bytes as stored
+};
+
+// The counted records that PAWN.DAT holds (a counted caller still in the
+// shop for the first time has none yet).
+std::vector<VisitRecord> ListVisitRecords(std::string_view directory);
+
+// Lets a caller in again today: blanks the date of every record with that
+// name, leaving names and numbers as they are. Returns how many it changed.
+int ForgetVisitor(std::string_view directory, std::string_view callerName);

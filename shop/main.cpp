@@ -1,0 +1,31 @@
+// The program: the caller's line on standard input and output, the shop on
+// top of the door. The exit code is always 0.
+#include <exception>
+
+#include "door/CommandLine.h"
+#include "door/Door.h"
+#include "platform/LinuxPlatform.h"
+#include "shop/Shop.h"
+#include "term/Cp437.h"
+
+int main(int argc, char** argv) {
+  LinuxPlatform platform(0, 1, Cp437ToUnicode);
+  Door door(platform);
+  door.State.CommandLine = JoinArguments(argc, argv);
+  try {
+    Shop shop(door);
+    shop.Run();
+  } catch (const DoorExit&) {
+    return 0;
+  } catch (const std::exception& e) {
+    // Never expected: still log it and give the terminal back.
+    try {
+      door.AppendErrorLog(std::string("Unexpected error: ") + e.what());
+    } catch (...) {
+    }
+    platform.GetConsole().Restore();
+  } catch (...) {
+    platform.GetConsole().Restore();
+  }
+  return 0;
+}

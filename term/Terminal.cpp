@@ -1,0 +1,17 @@
+// Wiring of the terminal: the local screen reports the cursor to the caller
+// and rings the console's bell through us.
+#include "term/Terminal.h"
+
+Terminal::Terminal(Platform& platform, KeyWaitClient& client)
+    : platform_(platform),
+      Screen(platform.Video(), *this),
+      Output(Screen, platform.GetLine(), AnsiMode),
+      Input(platform, Output, Screen, client) {}
+
+void Terminal::SendToCaller(std::string_view bytes) { platform_.GetLine().WriteText(bytes); }
+
+// The program waits for the tone's length, as it did with the speaker.
+void Terminal::Tone(int hertz, int milliseconds) {
+  platform_.GetConsole().Tone(hertz, milliseconds);
+  platform_.Sleep(milliseconds);
+}

@@ -1,0 +1,251 @@
+// Key and line input over the fake platform, through the whole terminal.
+#include "term/KeyInput.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TermTestSupport.h"
+#include "term/Terminal.h"
+
+namespace {
+
+// Logs what the wait asks of the door, in order.
+struct LoggingClient : KeyWaitClient {
+  explicit LoggingClient(std::vector<std::string>& log) : log(log) {}
+  void WaitBegins() override { log.push_back("begin"); }
+  void WaitPass() override { log.push_back("pass"); }
+  void OtherKey(std::string_view key) override {
+    log.push_back("other");
+    others.emplace_back(key);
+  }
+  std::vector<std::string>& log;
+  std::vector<std::string> others;
+};
+
+class KeyInputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    int16_t status = 0;
+    platform.line.OpenPort(1, status, 8, 0, 38400, 0, true);
+    platform.clock.Set(2024, 5, 1, 12, 0, 0, 250);
+    platform.onWait = [this](FakePlatform&) { log.push_back("wait"); };
+    term.Screen.Prepare();
+    term.Screen.ClearWindow();
+  }
+
+  std::string GetKey() { return term.Input.GetKey(); }
+
+  FakePlatform platform;
+  std::vector<std::string> log;
+  LoggingClient client{log};
+  Terminal term{platform, client};
+};
+
+enum class From { Console, Line };
+
+struct KeyCase {
+  std::string key;
+  std::optional<std::string> result;  // nullopt: ignored, the wait goes on
+};
+
+const std::vector<KeyCase> kSingleByteKeys = {
+    {"a", "a"},   {"z", "z"},   {"Z", "Z"},     {" ", " "},      {"0", "0"},
+    {";", ";"},   {">", ">"},   {"\r", ""},     {"\b", "\b"},    {"\x7f", "\b"},
+    {"{", {}},    {"|", {}},    {"}", {}},      {"~", {}},       {"\x1b", {}},
+    {"\n", {}},   {"\x80", {}}, {"\xff", {}},   {std::string(1, '\0'), {}},
+};
+
+// Plain keys come back as typed, Enter as "", both backspaces as 8; the rest
+// reaches the door's OtherKey and the wait goes on to the next key.
+TEST_F(KeyInputTest, SingleByteKeysFromEitherSide) {
+  for (From from : {From::Console, From::Line}) {
+    for (const auto& [key, result] : kSingleByteKeys) {
+      client.others.clear();
+      if (from == From::Console) {
+        platform.console.Press(key);
+        if (!result) platform.console.Press("k");
+      } else {
+        platform.line.Type(key);
+        if (!result) platform.line.Type("k");
+      }
+      const char* side = from == From::Console ? "console" : "line";
+      EXPECT_EQ(GetKey(), result.value_or("k")) << side << " byte " << int{uint8_t(key[0])};
+      EXPECT_EQ(client.others, result ? std::vector<std::string>{}
+                                      : std::vector<std::string>{key})
+          << side << " byte " << int{uint8_t(key[0])};
+    }
+  }
+}
+
+TEST_F(KeyInputTest, ExtendedKeysReachTheDoorAndTheWaitGoesOn) {
+  platform.console.PressF(1);
+  platform.console.PressF(4);
+  platform.console.Press(std::string{'\0', 68});  // F10: nobody's
+  platform.console.Press("q");
+  EXPECT_EQ(GetKey(), "q");
+  EXPECT_EQ(client.others, (std::vector<std::string>{std::string{'\0', 59}, std::string{'\0', 62},
+                                                     std::string{'\0', 68}}));
+}
+
+// The wait sleeps when a pass found no key, and only then.
+TEST_F(KeyInputTest, WaitsBetweenPassesInsteadOfSpinning) {
+  std::vector<int> waitStarts;
+  platform.onWait = [&](FakePlatform& p) {
+    log.push_back("wait");
+    LocalTime now = p.clock.Now();
+    waitStarts.push_back(now.Second * 1000 + now.Millisecond);
+    if (waitStarts.size() == 4) p.line.Type("k");
+  };
+  EXPECT_EQ(GetKey(), "k");
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "wait", "pass",
+                                           "wait", "pass", "wait", "pass"}));
+  // Each wait lasts until the clock's next second.
+  EXPECT_EQ(waitStarts, (std::vector<int>{250, 1000, 2000, 3000}));
+}
+
+TEST_F(KeyInputTest, KeysAfterAnIgnoredKeyNeedNoWait) {
+  platform.console.PressF(1);
+  platform.line.Type("x");
+  EXPECT_EQ(GetKey(), "x");
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "other", "pass",
+                                           "wait", "pass"}));
+}
+
+TEST_F(KeyInputTest, LocalKeyWinsOverTheCallersInTheSamePass) {
+  platform.onWait = [](FakePlatform& p) {
+    p.line.available += "x";
+    p.console.pending.push_back("y");
+  };
+  EXPECT_EQ(GetKey(), "y");
+  EXPECT_EQ(platform.line.available, "x");
+}
+
+TEST_F(KeyInputTest, TypeAheadIsDropped) {
+  platform.line.available = "abc";
+  platform.console.pending.push_back("q");
+  platform.line.Type("x");
+  EXPECT_EQ(GetKey(), "x");
+  EXPECT_EQ(platform.line.available, "");
+  EXPECT_TRUE(platform.console.pending.empty());
+}
+
+// The console holds one key at a time; one is dropped, not all.
+TEST_F(KeyInputTest, OnlyOnePendingLocalKeyIsDropped) {
+  platform.console.pending = {"q", "r"};
+  EXPECT_EQ(GetKey(), "r");
+  EXPECT_EQ(platform.waits, 0);
+}
+
+TEST_F(KeyInputTest, ColourIsSentWithoutBlinkBeforeTheWait) {
+  term.AnsiMode = 1;
+  term.Output.SetColor(12, 0, 1);
+  platform.line.sent.clear();
+  platform.line.Type("a");
+  GetKey();
+  EXPECT_EQ(platform.line.sent, "\x1b[0;1;31m");
+  EXPECT_EQ(term.Output.CurrentColor, (ColorTriple{12, 0, 0}));
+}
+
+TEST_F(KeyInputTest, PlainCallerGetsNothingBeforeTheWait) {
+  platform.line.Type("a");
+  GetKey();
+  EXPECT_EQ(platform.line.sent, "");
+}
+
+TEST_F(KeyInputTest, HardwareCursorIsPlacedBeforeTheWait) {
+  term.Screen.LocalWrite("abc");
+  platform.video.CursorShown = true;
+  platform.line.Type("a");
+  GetKey();
+  EXPECT_FALSE(platform.video.CursorShown);
+
+  term.Screen.CursorVisible = 1;
+  platform.line.Type("a");
+  GetKey();
+  EXPECT_TRUE(platform.video.CursorShown);
+  EXPECT_EQ(platform.video.CursorRow, 1);
+  EXPECT_EQ(platform.video.CursorColumn, 4);
+}
+
+TEST_F(KeyInputTest, DrainInputTakesEverythingWaitingInOrder) {
+  EXPECT_EQ(term.Input.DrainInput(), "");
+  platform.line.available = "hello";
+  EXPECT_EQ(term.Input.DrainInput(), "hello");
+  EXPECT_EQ(platform.line.available, "");
+}
+
+// A flood cannot hold the drain for ever; what is left waits for the next.
+TEST_F(KeyInputTest, DrainInputIsBounded) {
+  platform.line.available = std::string(70000, 'x');
+  EXPECT_EQ(term.Input.DrainInput().size(), 65536u);
+  EXPECT_EQ(platform.line.available.size(), 70000u - 65536u);
+}
+
+class InputLineTest : public KeyInputTest {
+ protected:
+  void TypeKeys(std::initializer_list<std::string> keys) {
+    for (const auto& key : keys) platform.line.Type(key);
+  }
+};
+
+TEST_F(InputLineTest, EditsAndEchoes) {
+  TypeKeys({"a", "b", "\x7f", "c", "\r"});
+  EXPECT_EQ(term.Input.InputLine("Amount: "), "ac");
+  EXPECT_EQ(platform.line.sent, "Amount: ab\b \bc\r\n");
+  EXPECT_EQ(TrimmedRow(platform.video, 1), "Amount: ac");
+  EXPECT_EQ(term.Screen.CursorRow, 2);
+}
+
+TEST_F(InputLineTest, BackspaceOnEmptyLineWritesNothing) {
+  TypeKeys({"\b", "\x7f", "x", "\b", "\b", "y", "\r"});
+  EXPECT_EQ(term.Input.InputLine("> "), "y");
+  EXPECT_EQ(platform.line.sent, "> x\b \by\r\n");
+}
+
+TEST_F(InputLineTest, IgnoredKeysAreNeitherEchoedNorKept) {
+  platform.console.Press("1");
+  platform.console.PressF(2);
+  platform.console.Press("{");
+  platform.console.Press("\r");
+  EXPECT_EQ(term.Input.InputLine(""), "1");
+  EXPECT_EQ(platform.line.sent, "1\r\n");
+  EXPECT_EQ(client.others.size(), 2u);
+}
+
+TEST_F(InputLineTest, TypeAheadBeforeThePromptIsLost) {
+  platform.line.available = "99";
+  platform.console.pending.push_back("7");
+  TypeKeys({"5", "\r"});
+  EXPECT_EQ(term.Input.InputLine("? "), "5");
+}
+
+TEST_F(InputLineTest, EnterAloneGivesEmptyLine) {
+  TypeKeys({"\r"});
+  EXPECT_EQ(term.Input.InputLine("? "), "");
+  EXPECT_EQ(platform.line.sent, "? \r\n");
+}
+
+TEST_F(InputLineTest, LocalCursorShownWhileTyping) {
+  std::vector<int> cursorColumns;
+  platform.onWait = [&](FakePlatform& p) {
+    EXPECT_EQ(term.Screen.CursorVisible, 1);
+    EXPECT_TRUE(p.video.CursorShown);
+    cursorColumns.push_back(p.video.CursorColumn);
+  };
+  TypeKeys({"a", "b", "\r"});
+  term.Input.InputLine("P:");
+  EXPECT_EQ(cursorColumns, (std::vector<int>{3, 4, 5}));
+  EXPECT_EQ(term.Screen.CursorVisible, 0);
+}
+
+TEST_F(InputLineTest, AnsiCallerGetsTheColourBeforeEveryKey) {
+  term.AnsiMode = 1;
+  TypeKeys({"a", "\r"});
+  EXPECT_EQ(term.Input.InputLine("P:"), "a");
+  EXPECT_EQ(platform.line.sent, "P:\x1b[0;36ma\x1b[0;36m\r\n");
+}
+
+}  // namespace
