@@ -1,0 +1,242 @@
+#include "platform/CursesConsole.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <curses.h>
+
+#include "platform/ConsoleKeys.h"
+#include "platform/TtyModes.h"
+
+namespace {
+
+constexpr int kEscDelayMs = 25;
+constexpr size_t kMaxSequence = 6;
+
+// The terminal device behind a descriptor; /dev/tty answers with the real one.
+dev_t TerminalDevice(int fd) {
+  unsigned int dev = 0;
+  if (isatty(fd) && ioctl(fd, TIOCGDEV, &dev) == 0) return dev;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return st.st_rdev;
+  return 0;
+}
+
+bool SameDevice(int a, int b) {
+  dev_t da = TerminalDevice(a);
+  return da != 0 && da == TerminalDevice(b);
+}
+
+// Code page 437 glyphs need a UTF-8 character type; the rest of the
+// program's locale is left alone.
+bool UseUtf8Locale() {
+  auto utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+  if (setlocale(LC_CTYPE, "") && utf8()) return true;
+  return setlocale(LC_CTYPE, "C.UTF-8") && utf8();
+}
+
+}  // namespace
+
+CursesConsole::CursesConsole(VideoMemory& video, GlyphTranslator translate, int inFd, int outFd,
+                             std::string controllingTty)
+    : video_(video), translate_(translate), inFd_(inFd), outFd_(outFd),
+      controllingTty_(std::move(controllingTty)) {}
+
+CursesConsole::~CursesConsole() { Restore(); }
+
+void CursesConsole::Activate(bool localMode) {
+  if (activated_) return;
+  activated_ = true;
+  if (localMode) {
+    if (isatty(inFd_) && isatty(outFd_)) OpenTerminal(inFd_, outFd_);
+    return;
+  }
+  int tty = open(controllingTty_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  // The caller's line carries only what is sent to the caller.
+  if (!SameDevice(tty, inFd_) && !SameDevice(tty, outFd_)) OpenTerminal(tty, tty);
+  close(tty);
+}
+
+bool CursesConsole::OpenTerminal(int inFd, int outFd) {
+  const char* type = getenv("TERM");
+  if (!type || !*type) return false;
+  int in = fcntl(inFd, F_DUPFD_CLOEXEC, 3);
+  int out = fcntl(outFd, F_DUPFD_CLOEXEC, 3);
+  in_ = in >= 0 ? fdopen(in, "r") : nullptr;
+  out_ = out >= 0 ? fdopen(out, "w") : nullptr;
+  if (in_ && out_) {
+    ttySlot_ = SaveTtyState(out);
+    utf8_ = UseUtf8Locale();
+    screen_ = newterm(type, out_, in_);
+  }
+  if (!screen_) {
+    Restore();
+    return false;
+  }
+  SetUpScreen();
+  return true;
+}
+
+void CursesConsole::SetUpScreen() {
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscDelayMs);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  if (has_colors() && start_color() == OK) {
+    sixteen_ = COLORS >= 16 && COLOR_PAIRS > PairsNeeded(true);
+    colour_ = COLORS >= 8 && COLOR_PAIRS >= PairsNeeded(false);
+  }
+  if (colour_) {
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int attr = 0; attr < 0x80; ++attr) {
+      CellStyle style = StyleForAttribute(static_cast<uint8_t>(attr), sixteen_);
+      if (short pair = PairForStyle(style, sixteen_)) init_pair(pair, style.Foreground, style.Background);
+    }
+  }
+  shadowValid_ = false;
+  cursorState_ = -1;
+}
+
+void CursesConsole::DrawCell(int row, int column) {
+  uint8_t ch = video_.CharAt(row, column);
+  CellStyle style = StyleForAttribute(video_.AttrAt(row, column), sixteen_);
+  char32_t glyph = GlyphForCharacter(ch, translate_);
+  if (!utf8_ && glyph > 0x7E) glyph = U'?';
+  attr_t attrs = A_NORMAL;
+  if (style.Bold) attrs |= A_BOLD;
+  if (style.Blink) attrs |= A_BLINK;
+  if (!colour_ && style.Background != 0) attrs |= A_REVERSE;
+  short pair = colour_ ? PairForStyle(style, sixteen_) : 0;
+  wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, text, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, column - 1, &cell);
+}
+
+void CursesConsole::PlaceCursor() {
+  int wanted = video_.CursorShown ? 1 : 0;
+  if (wanted != cursorState_ && curs_set(wanted) != ERR) cursorState_ = wanted;
+  if (video_.CursorShown) wmove(stdscr, video_.CursorRow - 1, video_.CursorColumn - 1);
+}
+
+void CursesConsole::Refresh() {
+  if (!screen_) return;
+  set_term(screen_);
+  for (int row = 1; row <= VideoMemory::Rows; ++row) {
+    for (int column = 1; column <= VideoMemory::Columns; ++column) {
+      int at = VideoMemory::Offset(row, column);
+      if (shadowValid_ && shadow_[at] == video_.Bytes[at] && shadow_[at + 1] == video_.Bytes[at + 1]) continue;
+      DrawCell(row, column);
+    }
+  }
+  shadow_ = video_.Bytes;
+  shadowValid_ = true;
+  PlaceCursor();
+  wrefresh(stdscr);
+}
+
+void CursesConsole::QueueWideChar(wchar_t wc) {
+  if (wc >= 0 && wc < 0x80) {
+    pending_.push_back(std::string(1, static_cast<char>(wc)));
+    return;
+  }
+  // A character typed on a UTF-8 terminal: its code page 437 byte, if any.
+  for (int b = 0x80; b < 0x100 && translate_; ++b) {
+    if (translate_(static_cast<uint8_t>(b)) == static_cast<char32_t>(wc)) {
+      pending_.push_back(std::string(1, static_cast<char>(b)));
+      return;
+    }
+  }
+}
+
+// ESC that curses did not turn into a key: the rest of a function key's
+// sequence may follow unparsed (a terminal type that does not know it).
+void CursesConsole::ReadEscapeSequence() {
+  std::string rest, key;
+  EscapeMatch match = EscapeMatch::Prefix;
+  wtimeout(stdscr, kEscDelayMs);
+  wint_t wc;
+  while (match == EscapeMatch::Prefix && rest.size() < kMaxSequence) {
+    int r = wget_wch(stdscr, &wc);
+    if (r == ERR) break;
+    if (r == KEY_CODE_YES || wc >= 0x80) {  // not part of a sequence: keep it for later
+      if (r == KEY_CODE_YES) ungetch(static_cast<int>(wc));
+      else unget_wch(static_cast<wchar_t>(wc));
+      break;
+    }
+    rest += static_cast<char>(wc);
+    match = MatchEscapeSequence(rest, key);
+  }
+  nodelay(stdscr, TRUE);
+  if (match == EscapeMatch::Key) {
+    pending_.push_back(key);
+    return;
+  }
+  pending_.push_back("\x1b");
+  for (char c : rest) QueueWideChar(static_cast<unsigned char>(c));
+}
+
+void CursesConsole::FetchKeys() {
+  if (!screen_ || !pending_.empty()) return;
+  set_term(screen_);
+  wint_t wc;
+  int r;
+  while (pending_.empty() && (r = wget_wch(stdscr, &wc)) != ERR) {
+    if (r == KEY_CODE_YES) {
+      if (wc == KEY_RESIZE) shadowValid_ = false;  // redraw all at the next refresh
+      std::string key = KeyForCursesCode(static_cast<int>(wc));
+      if (!key.empty()) pending_.push_back(key);
+    } else if (wc == 0x1b) {
+      ReadEscapeSequence();
+    } else {
+      QueueWideChar(static_cast<wchar_t>(wc));
+    }
+  }
+}
+
+bool CursesConsole::HasPendingKey() {
+  FetchKeys();
+  return !pending_.empty();
+}
+
+bool CursesConsole::ReadKey(std::string& key) {
+  FetchKeys();
+  if (pending_.empty()) return false;
+  key = std::move(pending_.front());
+  pending_.pop_front();
+  return true;
+}
+
+void CursesConsole::Tone(int, int) {
+  if (!screen_) return;
+  set_term(screen_);
+  beep();
+}
+
+int CursesConsole::KeyFd() const { return screen_ && in_ ? fileno(in_) : -1; }
+
+void CursesConsole::Restore() {
+  if (screen_) {
+    set_term(screen_);
+    endwin();
+    delscreen(std::exchange(screen_, nullptr));
+  }
+  RestoreTtyState(std::exchange(ttySlot_, -1));
+  if (in_) fclose(std::exchange(in_, nullptr));
+  if (out_) fclose(std::exchange(out_, nullptr));
+  pending_.clear();
+}

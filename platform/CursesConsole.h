@@ -1,0 +1,64 @@
+#pragma once
+// The sysop's console on Linux: the video memory drawn on a terminal with
+// curses, and that terminal's keyboard. Local mode draws on the program's
+// own terminal; remote mode on the controlling terminal when that is not
+// the caller's line; otherwise the console is headless (nothing is drawn,
+// the video memory is still kept by its owner).
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/CellStyle.h"
+#include "platform/Console.h"
+#include "platform/VideoMemory.h"
+
+struct screen;
+
+class CursesConsole : public Console {
+ public:
+  // translate: code page 437 to Unicode. inFd/outFd: the program's own
+  // terminal (and, in remote mode, the caller's line). controllingTty: the
+  // sysop's terminal in remote mode.
+  CursesConsole(VideoMemory& video, GlyphTranslator translate, int inFd = 0, int outFd = 1,
+                std::string controllingTty = "/dev/tty");
+  ~CursesConsole() override;
+  CursesConsole(const CursesConsole&) = delete;
+  CursesConsole& operator=(const CursesConsole&) = delete;
+
+  void Activate(bool localMode) override;
+  void Refresh() override;
+  bool ReadKey(std::string& key) override;
+  void Tone(int hertz, int milliseconds) override;
+  int KeyFd() const override;
+  void Restore() override;
+
+  // True when a key is pending; keys that curses has already read from the
+  // terminal are not seen by poll() on KeyFd.
+  bool HasPendingKey();
+  bool Headless() const { return screen_ == nullptr; }
+
+ private:
+  bool OpenTerminal(int inFd, int outFd);
+  void SetUpScreen();
+  void DrawCell(int row, int column);
+  void PlaceCursor();
+  void FetchKeys();
+  void ReadEscapeSequence();
+  void QueueWideChar(wchar_t wc);
+
+  VideoMemory& video_;
+  GlyphTranslator translate_;
+  int inFd_, outFd_;
+  std::string controllingTty_;
+  bool activated_ = false;
+  screen* screen_ = nullptr;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  int ttySlot_ = -1;
+  bool colour_ = false, sixteen_ = false, utf8_ = false;
+  std::array<uint8_t, sizeof(VideoMemory::Bytes)> shadow_{};
+  bool shadowValid_ = false;
+  int cursorState_ = -1;  // curs_set value in force
+  std::deque<std::string> pending_;
+};
