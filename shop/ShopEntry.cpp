@@ -58,7 +58,8 @@ bool Shop::ParseRegisterDirectory(std::string_view commandLine) {
 void Shop::FindVisitRecord() {
   door_.WithRetry([this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
-    VisitLookup found = FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today);
+    VisitLookup found = FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today,
+                                         door_.State.LockBoundMs);
     State.VisitCount = found.VisitCount;
     State.VisitRecordNumber = found.RecordNumber;
     State.StoredDate = found.StoredDate;
@@ -73,7 +74,8 @@ void Shop::WriteVisitRecord() {
   door_.WithRetry([this] {
     // The date of leaving, not of entering: a visit may span midnight.
     std::string today = TodayStamp(door_.Host.GetClock().Now());
-    ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today);
+    ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
+                       door_.State.LockBoundMs);
   });
 }
 

@@ -24,11 +24,12 @@ struct LockedCount {
   int64_t Length = 0;
 };
 
-LockedCount OpenCount(std::string_view directory, bool exclusive) {
+// Random mode creates a missing file without emptying one another node made;
+// a reader opens it read-only and creates nothing.
+LockedCount OpenCount(std::string_view directory, bool exclusive, int boundMs) {
   LockedCount c;
-  // Random mode creates a missing file without emptying one another node made.
-  c.File = DosFile::Open(VisitCountPath(directory), OpenMode::Random);
-  c.File.Lock(0, 0, exclusive);
+  c.File = DosFile::Open(VisitCountPath(directory), exclusive ? OpenMode::Random : OpenMode::Input);
+  c.File.Lock(0, 0, exclusive, boundMs);
   c.Length = c.File.Length();
   std::string text = c.File.ReadAt(0, kCountBytesRead);
   text = text.substr(0, text.find_first_of("\r\n"));
@@ -52,16 +53,16 @@ void StoreCount(std::string_view directory, LockedCount& c, int16_t count) {
   c.Count = count;
 }
 
-std::string ReadRecords(DosFile& records, int16_t count) {
-  records.Lock(0, 0, false);
+std::string ReadRecords(DosFile& records, int16_t count, int boundMs) {
+  records.Lock(0, 0, false, boundMs);
   std::string bytes = records.ReadAt(0, static_cast<size_t>(count) * VisitRecordSize);
   records.Unlock(0, 0);
   return bytes;
 }
 
-void WriteLocked(DosFile& records, int64_t offset, std::string_view bytes) {
+void WriteLocked(DosFile& records, int64_t offset, std::string_view bytes, int boundMs) {
   int64_t recordStart = offset - offset % static_cast<int64_t>(VisitRecordSize);
-  records.Lock(recordStart, VisitRecordSize, true);
+  records.Lock(recordStart, VisitRecordSize, true, boundMs);
   records.WriteAt(offset, bytes);
   records.Unlock(recordStart, VisitRecordSize);
 }
@@ -109,13 +110,13 @@ std::string TodayStamp(const LocalTime& now) {
 }
 
 VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
-                             std::string_view today) {
+                             std::string_view today, int lockBoundMs) {
   const std::string name = PadText(callerName, VisitNameWidth);
-  LockedCount count = OpenCount(directory, true);
+  LockedCount count = OpenCount(directory, true, lockBoundMs);
   if (count.Length == 0) StoreCount(directory, count, 0);
 
   DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Random);
-  std::string all = ReadRecords(records, count.Count);
+  std::string all = ReadRecords(records, count.Count, lockBoundMs);
 
   VisitLookup found;
   if (int16_t n = FindName(all, count.Count, name)) {
@@ -126,7 +127,7 @@ VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view caller
     found.RecordNumber = count.Count;
   } else if (int16_t n = FindReusable(all, count.Count, today)) {
     // Claimed now, under the count's lock, so no other node takes it too.
-    WriteLocked(records, RecordOffset(n), name + kBlankStamp);
+    WriteLocked(records, RecordOffset(n), name + kBlankStamp, lockBoundMs);
     found.RecordNumber = n;
   }
   found.VisitCount = count.Count;
@@ -136,19 +137,20 @@ VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view caller
 }
 
 void WriteVisitRecord(std::string_view directory, int16_t recordNumber,
-                      std::string_view callerName, std::string_view stamp) {
+                      std::string_view callerName, std::string_view stamp, int lockBoundMs) {
   if (recordNumber <= 0) throw RuntimeError(ErrorNumber::BadRecordNumber);
   DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Random);
   WriteLocked(records, RecordOffset(recordNumber),
-              PadText(callerName, VisitNameWidth) + PadText(stamp, VisitStampWidth));
+              PadText(callerName, VisitNameWidth) + PadText(stamp, VisitStampWidth), lockBoundMs);
   records.Close();
 }
 
-std::vector<VisitRecord> ListVisitRecords(std::string_view directory) {
-  LockedCount count = OpenCount(directory, false);
-  DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Random);
-  std::string all = ReadRecords(records, count.Count);
+std::vector<VisitRecord> ListVisitRecords(std::string_view directory, int lockBoundMs) {
   std::vector<VisitRecord> list;
+  if (!DosFileExists(VisitCountPath(directory)) || !DosFileExists(VisitRecordsPath(directory))) return list;
+  LockedCount count = OpenCount(directory, false, lockBoundMs);
+  DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Input);
+  std::string all = ReadRecords(records, count.Count, lockBoundMs);
   for (int n = 1; n <= count.Count; ++n) {
     std::string_view stamp = RecordStamp(all, n);
     if (stamp.size() < VisitStampWidth) break;
@@ -159,16 +161,17 @@ std::vector<VisitRecord> ListVisitRecords(std::string_view directory) {
   return list;
 }
 
-int ForgetVisitor(std::string_view directory, std::string_view callerName) {
+int ForgetVisitor(std::string_view directory, std::string_view callerName, int lockBoundMs) {
   const std::string name = PadText(callerName, VisitNameWidth);
+  if (!DosFileExists(VisitCountPath(directory)) || !DosFileExists(VisitRecordsPath(directory))) return 0;
   // The count's lock keeps a node's find-or-add from running in between.
-  LockedCount count = OpenCount(directory, true);
+  LockedCount count = OpenCount(directory, true, lockBoundMs);
   DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Random);
-  std::string all = ReadRecords(records, count.Count);
+  std::string all = ReadRecords(records, count.Count, lockBoundMs);
   int changed = 0;
   for (int n = 1; n <= count.Count; ++n) {
     if (RecordName(all, n) != name || RecordStamp(all, n).size() < VisitStampWidth) continue;
-    WriteLocked(records, RecordOffset(n) + static_cast<int64_t>(VisitNameWidth), kBlankStamp);
+    WriteLocked(records, RecordOffset(n) + static_cast<int64_t>(VisitNameWidth), kBlankStamp, lockBoundMs);
     ++changed;
   }
   records.Close();

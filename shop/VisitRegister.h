@@ -21,6 +21,8 @@ constexpr size_t VisitNameWidth = 50;
 constexpr size_t VisitStampWidth = 6;
 // Record numbers are 16-bit: the register holds at most this many callers.
 constexpr int16_t MaxVisitCount = 32767;
+// How long a step waits for another node's lock before it fails with 70.
+constexpr int DefaultLockBoundMs = 500;
 
 // The directory joined to the name with a backslash, as the door writes it.
 std::string VisitCountPath(std::string_view directory);
@@ -41,11 +43,12 @@ struct VisitLookup {
 // first record whose date is not `today` (its caller may enter today all the
 // same, so nothing is lost), claiming it at once with the new name.
 VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
-                             std::string_view today);
+                             std::string_view today, int lockBoundMs = DefaultLockBoundMs);
 
 // Writes record `recordNumber` (from 1): the name padded to 50, the stamp.
 void WriteVisitRecord(std::string_view directory, int16_t recordNumber,
-                      std::string_view callerName, std::string_view stamp);
+                      std::string_view callerName, std::string_view stamp,
+                      int lockBoundMs = DefaultLockBoundMs);
 
 struct VisitRecord {
   int16_t Number = 0;
@@ -55,8 +58,10 @@ struct VisitRecord {
 
 // The counted records that PAWN.DAT holds (a counted caller still in the
 // shop for the first time has none yet).
-std::vector<VisitRecord> ListVisitRecords(std::string_view directory);
+std::vector<VisitRecord> ListVisitRecords(std::string_view directory,
+                                         int lockBoundMs = DefaultLockBoundMs);
 
 // Lets a caller in again today: blanks the date of every record with that
 // name, leaving names and numbers as they are. Returns how many it changed.
-int ForgetVisitor(std::string_view directory, std::string_view callerName);
+int ForgetVisitor(std::string_view directory, std::string_view callerName,
+                  int lockBoundMs = DefaultLockBoundMs);

@@ -9,7 +9,7 @@
 #include "term/Cp437.h"
 
 int main(int argc, char** argv) {
-  LinuxPlatform platform(0, 1, Cp437ToUnicode);
+  LinuxPlatform platform(Cp437ToUnicode, 0, 1);
   Door door(platform);
   door.State.CommandLine = JoinArguments(argc, argv);
   try {
@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
       door.AppendErrorLog(std::string("Unexpected error: ") + e.what());
     } catch (...) {
     }
-    platform.GetConsole().Restore();
+    platform.RestoreTerminals();
   } catch (...) {
-    platform.GetConsole().Restore();
+    platform.RestoreTerminals();
   }
   return 0;
 }
