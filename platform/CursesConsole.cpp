@@ -45,6 +45,12 @@ bool UseUtf8Locale() {
 
 }  // namespace
 
+// Curses keeps its screen set-up and colour-pair index until the process
+// ends; under LeakSanitizer that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:new_prescr\nleak:tsearch\nleak:libtinfo.so\nleak:libncursesw.so\n";
+}
+
 CursesConsole::CursesConsole(VideoMemory& video, GlyphTranslator translate, int inFd, int outFd,
                              std::string controllingTty)
     : video_(video), translate_(translate), inFd_(inFd), outFd_(outFd),

@@ -240,7 +240,7 @@ TEST(LocalKitTest, WithoutAPortNothingIsReadOrWritten) {
   EXPECT_EQ(kit.ReadChar(), 0);
   EXPECT_EQ(kit.ReadFd(), -1);
   EXPECT_EQ(kit.WriteCalls(), 0u);
-  EXPECT_FALSE(pty.MasterReadable());
+  EXPECT_EQ(pty.ReadMaster(100, 50), "key");  // only the terminal's own echo
 }
 
 TEST(SocketKitTest, DroppingDtrHangsUpASocketCaller) {

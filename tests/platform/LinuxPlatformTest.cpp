@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+
+#include "PtyPair.h"
+#include "platform/LinuxPlatform.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t MsSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+}
+
+// Runs `wait` in a child process that SIGTERM interrupts; the child's exit
+// status says whether the wait ended early and the flag was up.
+int StatusOfWaitEndedBySignal(void (*wait)(LinuxPlatform&)) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    PtyPair pty;
+    LinuxPlatform platform(nullptr, pty.slave, pty.slave);
+    bool before = platform.TerminationRequested();
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1) _exit(3);
+    auto start = SteadyClock::now();
+    wait(platform);
+    bool early = MsSince(start) < 15000;
+    _exit(!before && platform.TerminationRequested() && early ? 0 : 1);
+  }
+  char byte;
+  if (read(ready[0], &byte, 1) != 1) return -1;
+  usleep(50 * 1000);  // let the child reach its wait
+  kill(child, SIGTERM);
+  int status = -1;
+  for (int i = 0; i < 400 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(50 * 1000);
+  if (!WIFEXITED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+  }
+  close(ready[0]);
+  close(ready[1]);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(LinuxPlatformSignalTest, TerminationSignalWakesWaitForInput) {
+  EXPECT_EQ(StatusOfWaitEndedBySignal([](LinuxPlatform& p) { p.WaitForInput(30000); }), 0);
+}
+
+TEST(LinuxPlatformSignalTest, TerminationSignalEndsSleepEarly) {
+  EXPECT_EQ(StatusOfWaitEndedBySignal([](LinuxPlatform& p) { p.Sleep(30000); }), 0);
+}
+
+TEST(LinuxPlatformSignalTest, WritingToAClosedPipeDoesNotEndTheProcess) {
+  PtyPair pty;
+  LinuxPlatform platform(nullptr, pty.slave, pty.slave);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  EXPECT_EQ(write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+}
+
+class LinuxPlatformTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    int16_t status = 0;
+    platform.GetLine().OpenPort(1, status, 8, 0, 0, 0, true);
+    ASSERT_EQ(status, SerialKit::FossilReady);
+  }
+  PtyPair pty;
+  LinuxPlatform platform{nullptr, pty.slave, pty.slave};
+};
+
+TEST_F(LinuxPlatformTest, WaitsFlushTheLineFirst) {
+  platform.GetLine().WriteText("prompt> ");
+  EXPECT_FALSE(pty.MasterReadable());
+  platform.WaitForInput(0);
+  EXPECT_EQ(pty.ReadMaster(8), "prompt> ");
+  platform.GetLine().WriteText("more");
+  platform.Sleep(0);
+  EXPECT_EQ(pty.ReadMaster(4), "more");
+}
+
+TEST_F(LinuxPlatformTest, WaitForInputReturnsWhenTheCallerTypes) {
+  pty.WriteMaster("k");
+  auto start = SteadyClock::now();
+  platform.WaitForInput(20000);
+  EXPECT_LT(MsSince(start), 10000);
+  EXPECT_EQ(platform.GetLine().CharWaiting(), 1);
+  EXPECT_EQ(platform.GetLine().ReadChar(), 'k');
+}
+
+TEST_F(LinuxPlatformTest, IdleWaitsLastTheirTime) {
+  auto start = SteadyClock::now();
+  platform.WaitForInput(60);
+  EXPECT_GE(MsSince(start), 55);
+  start = SteadyClock::now();
+  platform.Sleep(60);
+  EXPECT_GE(MsSince(start), 55);
+}
+
+TEST_F(LinuxPlatformTest, RestoreTerminalsClosesTheLineAndGivesItsModeBack) {
+  termios raw{};
+  tcgetattr(pty.slave, &raw);
+  EXPECT_EQ(raw.c_lflag & ICANON, 0u);
+  platform.RestoreTerminals();
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_FALSE(platform.GetLine().IsOpen());
+}
+
+TEST(LinuxPlatformExitTest, ExitRestoresTheLinesTerminalMode) {
+  PtyPair pty;
+  pid_t child = fork();
+  if (child == 0) {
+    LinuxPlatform inChild(nullptr, pty.slave, pty.slave);
+    int16_t status = 0;
+    inChild.GetLine().OpenPort(1, status, 8, 0, 0, 0, true);
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    if (status != SerialKit::FossilReady || (raw.c_lflag & ICANON)) _exit(1);
+    exit(0);  // no destructor runs; the exit handler must restore
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_EQ(fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0);
+}
