@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "FakePlatform.h"
+#include "fakes/FakePlatform.h"
 #include "platform/Line.h"
 #include "term/ColorOutput.h"
 #include "term/LocalScreen.h"
