@@ -23,7 +23,9 @@ const CatalogueRow kCatalogue[16] = {
 
 CallerSession::CallerSession(const DoorFixture& fixture, int node, bool answerProbe) {
   process = std::make_unique<PtyProcess>(PawnshopBinary(), fixture.Args(node), fixture.Root);
-  if (answerProbe) EXPECT_TRUE(process->AnswerAnsiProbe()) << "no terminal probe";
+  if (answerProbe) {
+    EXPECT_TRUE(process->AnswerAnsiProbe()) << "no terminal probe";
+  }
 }
 
 bool CallerSession::Expect(const std::string& text, milliseconds timeout) {
