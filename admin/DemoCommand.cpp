@@ -1,0 +1,227 @@
+// demo: a door folder and a game folder to play the shop in local mode,
+// written as a sysop and VARN would leave them for node 1.
+#include <filesystem>
+#include <ostream>
+
+#include "admin/AdminCommand.h"
+#include "admin/Arguments.h"
+#include "admin/PlayerFileView.h"
+#include "admin/TextForSysop.h"
+#include "door/CommandLine.h"
+#include "door/DropFileFormat.h"
+#include "door/PlayerRecord.h"
+#include "platform/DosFiles.h"
+#include "shop/ItemCatalogue.h"
+#include "shop/VisitRegister.h"
+
+namespace {
+
+constexpr int16_t DemoNode = 1;
+constexpr int16_t DemoMinutes = 60;
+constexpr const char* DemoAnsi = "3";  // above 2: the caller's terminal takes ANSI
+
+struct DemoPlayer {
+  const char* PlayerName;
+  const char* CallerName;
+  int16_t Level, HitPoints, MaxHitPoints;
+  int16_t Weapon, Armour;  // item numbers; 0 and 1 carry the host game's names below
+  const char* HostWeaponName;
+  const char* HostArmourName;
+  int32_t GoldOnHand, GoldInBank;
+  int16_t Strength, Defence, Charm, Gems;
+  int32_t Experience;
+  int16_t ForestFights, PlayerFights;
+};
+
+// Rich, poor, strong, weak, and a name in the host game's colour codes.
+const DemoPlayer DemoPlayers[] = {
+    {"Goldwin", "Goldwin the Rich", 9, 120, 120, 7, 7, "", "", 3000000, 20000000, 95, 60, 12, 14,
+     450000, 15, 3},
+    {"Pip", "Pip Pauper", 1, 12, 15, 0, 0, "Mighty Fists", "Buck Nekkid", 17, 0, 3, 1, 2, 0, 25, 20,
+     3},
+    {"Brunhild", "Brunhild Stonearm", 14, 9500, 9500, 15, 15, "", "", 12000, 250000, 2400, 1300,
+     20, 40, 90000000, 10, 2},
+    {"Wimbly", "Wimbly Weakling", 2, 4, 22, 1, 2, "Stick", "", 700, 150, 6, 4, 0, 1, 300, 18, 3},
+    {"`$Ra`0zor", "Razor", 6, 48, 60, 4, 3, "", "", 9000, 40000, 42, 17, 5, 3, 30000, 12, 1},
+};
+constexpr int DemoPlayerCount = sizeof DemoPlayers / sizeof DemoPlayers[0];
+
+std::string ItemName(int16_t number, const char* hostName, bool weapon) {
+  const CatalogueRow& row = ItemCatalogue[number];
+  const char* name = weapon ? row.WeaponName : row.ArmourName;
+  return *name ? name : hostName;
+}
+
+PlayerRecord DemoRecord(const DemoPlayer& p) {
+  PlayerRecord r;
+  r.PlayerName = PadText(p.PlayerName, 20);
+  r.CallerName = PadText(p.CallerName, 50);
+  r.Level = p.Level;
+  r.HitPoints = p.HitPoints;
+  r.MaxHitPoints = p.MaxHitPoints;
+  r.WeaponNumber = p.Weapon;
+  r.WeaponName = PadText(ItemName(p.Weapon, p.HostWeaponName, true), 20);
+  r.ArmourNumber = p.Armour;
+  r.ArmourName = PadText(ItemName(p.Armour, p.HostArmourName, false), 20);
+  r.GoldOnHand = p.GoldOnHand;
+  r.GoldInBank = p.GoldInBank;
+  r.Strength = p.Strength;
+  r.Defence = p.Defence;
+  r.Charm = p.Charm;
+  r.Gems = p.Gems;
+  r.Experience = p.Experience;
+  r.ForestFights = p.ForestFights;
+  r.PlayerFights = p.PlayerFights;
+  return r;
+}
+
+struct DemoPaths {
+  std::string Door, Game;  // absolute, no final slash
+  std::string Config() const { return Door + "/" + NodeConfigName(DemoNode); }
+  std::string DropFile() const { return Game + "/" + DropFileName(DemoNode); }
+  std::string PlayerFile() const { return Game + "/PLAYER.DAT"; }
+};
+
+DemoPaths PathsOf(const std::string& dir) {
+  std::filesystem::path base = std::filesystem::absolute(dir).lexically_normal();
+  std::string text = base.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return {text + "/door", text + "/game"};
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  DosFile file = DosFile::Open(path, OpenMode::Output);
+  file.Write(bytes);
+  file.Close();
+}
+
+void MakeFolder(const std::string& path, std::ostream& out) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return;
+  if (!std::filesystem::create_directories(path, error) || error) {
+    throw AdminFailure{AdminExit::Problem, path + ": cannot make the folder: " + error.message()};
+  }
+  out << "made   " << path << "/\n";
+}
+
+// Lines 3 to 6 are not read by the door.
+void WriteConfiguration(const DemoPaths& paths, std::ostream& out) {
+  std::string text = paths.Game + "/\r\n" + paths.Door + "/\r\n";
+  for (int line = 3; line <= 6; ++line) text += "not used\r\n";
+  text += "0\r\n";
+  WriteFile(paths.Config(), text);
+  out << "wrote  " << paths.Config() << "  (node 1: game folder " << paths.Game
+      << "/, error log in " << paths.Door << "/)\n";
+}
+
+// Local mode (port 0), ANSI, an hour, no fairy: what VARN writes for a
+// caller at the sysop's own keyboard.
+void WriteDropFile(const DemoPaths& paths, int recordNumber, const PlayerRecord& player,
+                   std::ostream& out) {
+  std::vector<std::string> lines = {
+      std::to_string(recordNumber - 1), DemoAnsi, "0", "", "", TrimRight(player.PlayerName),
+      TrimRight(PadText(player.CallerName, 30)), "LOCAL", "0", "0", "0", "LOCAL", "0", "0"};
+  WriteFile(paths.DropFile(), BuildDropFile(lines, 0, DemoMinutes));
+  out << "wrote  " << paths.DropFile() << "  (player " << recordNumber << " "
+      << QuotedText(player.PlayerName) << ", local mode, ANSI, " << DemoMinutes << " minutes)\n";
+}
+
+void WritePlayerFile(const DemoPaths& paths, std::ostream& out) {
+  std::string bytes;
+  for (const DemoPlayer& p : DemoPlayers) bytes += EncodePlayerRecord(DemoRecord(p));
+  WriteFile(paths.PlayerFile(), bytes);
+  out << "wrote  " << paths.PlayerFile() << "  (" << DemoPlayerCount
+      << " players: rich, poor, strong, weak, colour-coded name)\n";
+}
+
+void ResetRegister(const DemoPaths& paths, std::ostream& out) {
+  for (const std::string& path : {VisitCountPath(paths.Door), VisitRecordsPath(paths.Door)}) {
+    if (!DosFileExists(path)) continue;
+    DosDelete(path);
+    out << "removed " << ResolvePath(path) << "  (the visit register starts afresh)\n";
+  }
+}
+
+bool DemoExists(const DemoPaths& paths) {
+  return DosFileExists(paths.Config()) && DosFileExists(paths.PlayerFile());
+}
+
+bool AnyDemoFile(const DemoPaths& paths) {
+  return DosFileExists(paths.Config()) || DosFileExists(paths.PlayerFile()) ||
+         DosFileExists(paths.DropFile());
+}
+
+// Player N as the demo's player file holds it now.
+PlayerRecord StoredPlayer(const DemoPaths& paths, int n) {
+  PlayerFileView file = ReadPlayerFile(paths.PlayerFile());
+  if (n > file.RecordCount) {
+    throw AdminFailure{AdminExit::Problem, paths.PlayerFile() + " holds " +
+                                               std::to_string(file.RecordCount) +
+                                               " players; there is no player " + std::to_string(n)};
+  }
+  return file.Records[n - 1];
+}
+
+void WriteWholeDemo(const DemoPaths& paths, int player, std::ostream& out) {
+  MakeFolder(paths.Door, out);
+  MakeFolder(paths.Game, out);
+  WriteConfiguration(paths, out);
+  WritePlayerFile(paths, out);
+  WriteDropFile(paths, player, DemoRecord(DemoPlayers[player - 1]), out);
+  ResetRegister(paths, out);
+}
+
+int Run(Arguments& args, std::ostream& out) {
+  bool force = args.TakeFlag("--force");
+  bool resetRegister = args.TakeFlag("--reset-register");
+  std::optional<std::string> playerText = args.TakeValue("--player");
+  std::vector<std::string> words = args.Positionals(1, 1);
+  int player = playerText ? static_cast<int>(args.WholeNumber(*playerText, "--player", 1, 32768))
+                          : 1;
+  DemoPaths paths = PathsOf(words[0]);
+
+  try {
+    if (force || !DemoExists(paths)) {
+      if (!force && AnyDemoFile(paths)) {
+        throw AdminFailure{AdminExit::Problem,
+                           words[0] + " already holds some of the demo's files but not all; "
+                                      "--force writes the whole demo over them"};
+      }
+      if (player > DemoPlayerCount) {
+        args.Fail("--player must be from 1 to " + std::to_string(DemoPlayerCount));
+      }
+      WriteWholeDemo(paths, player, out);
+    } else if (!playerText && !resetRegister) {
+      throw AdminFailure{AdminExit::Problem,
+                         words[0] + " already holds a demo; --player N and --reset-register "
+                                    "change it, --force writes it afresh"};
+    } else {
+      if (playerText) WriteDropFile(paths, player, StoredPlayer(paths, player), out);
+      if (resetRegister) ResetRegister(paths, out);
+    }
+  } catch (const RuntimeError& error) {
+    throw AdminFailure{AdminExit::Problem, "the demo could not be written: " + ErrorText(error)};
+  }
+  out << "play:  cd " << paths.Game << " && pawnshop /CP" << paths.Door << " /N1\n";
+  return AdminExit::Ok;
+}
+
+}  // namespace
+
+const AdminCommand DemoCommand{
+    "demo", "DIR [--player N] [--reset-register] [--force]",
+    "Writes a demo to play the shop in local mode: DIR/door and DIR/game for node 1.",
+    "DIR/door/BRIMOX1.DAT   the door's configuration for node 1, pointing at DIR/game/\n"
+    "DIR/game/PLAYER.DAT    five players: 1 rich, 2 poor, 3 strong, 4 weak,\n"
+    "                       5 with VARN's backtick colour codes in the name\n"
+    "DIR/game/INFO.1        the drop file VARN would write: local mode (port 0), ANSI,\n"
+    "                       60 minutes, no fairy, player 1 unless --player says\n"
+    "Folders are made as needed. When DIR holds no demo yet the whole demo is written;\n"
+    "when it does, only what the options ask for:\n"
+    "  --player N         writes a fresh INFO.1 for player N of the demo's PLAYER.DAT\n"
+    "  --reset-register   removes the door's visit register (DIR/door/PAWN.AMT, PAWN.DAT),\n"
+    "                     so every caller may enter again today\n"
+    "  --force            writes the whole demo again, players and register included\n"
+    "Every file written or removed is named on the output.\n\n"
+    "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n",
+    Run};

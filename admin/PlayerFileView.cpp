@@ -1,0 +1,23 @@
+#include "admin/PlayerFileView.h"
+
+#include "admin/AdminCommand.h"
+#include "admin/TextForSysop.h"
+#include "door/NumberText.h"
+#include "platform/DosFiles.h"
+
+PlayerFileView ReadPlayerFile(const std::string& path) {
+  if (!DosFileExists(path)) throw AdminFailure{AdminExit::Problem, path + ": no such player file"};
+  try {
+    DosFile file = DosFile::Open(path, OpenMode::Input);
+    PlayerFileView view;
+    view.Length = file.Length();
+    view.RecordCount = RoundToInt32(static_cast<double>(view.Length) / PlayerRecord::Size);
+    for (int n = 1; n <= view.RecordCount; ++n) {
+      std::string bytes = file.ReadAt(int64_t(n - 1) * PlayerRecord::Size, PlayerRecord::Size);
+      view.Records.push_back(DecodePlayerRecord(bytes));
+    }
+    return view;
+  } catch (const RuntimeError& error) {
+    throw AdminFailure{AdminExit::Problem, path + ": cannot be read: " + ErrorText(error)};
+  }
+}
