@@ -10,8 +10,8 @@ constexpr double TamDefence = 1100;
 constexpr double TamDamageBase = 120;
 constexpr double CallerDamageBase = 290;
 constexpr double HitThreshold = 0.5;
-constexpr double EscapeThreshold = 0.2;
-// Bounds of the random factors, as single-precision values like the draws.
+// Bounds that draws are compared with, single precision like the draws.
+constexpr float EscapeThreshold = 0.2f;
 constexpr float DamageFactorLow = 0.7f;
 constexpr float DamageFactorHigh = 1.3f;
 constexpr float RewardFactorLow = 0.6f;

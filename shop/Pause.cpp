@@ -35,8 +35,7 @@ void Shop::Pause(int16_t count) {
       double v = reading();
       // Ends early while the dropped-digit value is below 10 (see Pause.h).
       if (PauseRounded(v) >= target || v < 10) break;
-      door_.Wait(kStepMs);
-      door_.CheckTermination();
+      door_.Wait(kStepMs);  // also ends the run on a termination signal
     }
   }
 }

@@ -85,10 +85,12 @@ int16_t FindName(std::string_view all, int16_t count, const std::string& name) {
 }
 
 // A full register: the first stored record whose caller was not here today.
+// A blank date marks a record just claimed for a caller still in the shop.
 int16_t FindReusable(std::string_view all, int16_t count, std::string_view today) {
   for (int n = 1; n <= count; ++n) {
     std::string_view stamp = RecordStamp(all, n);
-    if (stamp.size() == VisitStampWidth && stamp != today) return static_cast<int16_t>(n);
+    if (stamp.size() == VisitStampWidth && stamp != today && stamp != kBlankStamp)
+      return static_cast<int16_t>(n);
   }
   return 0;
 }

@@ -40,8 +40,9 @@ struct VisitLookup {
 // Finds the caller's record by the exact 50-byte name (first match), or
 // counts a new one: PAWN.AMT is raised at once, the record itself is first
 // written when the caller leaves. A register already full takes over the
-// first record whose date is not `today` (its caller may enter today all the
-// same, so nothing is lost), claiming it at once with the new name.
+// first record dated another day than `today` (its caller may enter today
+// all the same, so nothing is lost), claiming it at once with the new name
+// and a blank date; with none, the caller gets record number 0.
 VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
                              std::string_view today, int lockBoundMs = DefaultLockBoundMs);
 

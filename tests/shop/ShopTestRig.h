@@ -1,0 +1,73 @@
+#pragma once
+// A shop over a door run in-process: the fakes for clock, line and console,
+// real files in a fresh temporary folder, and a scripted random source.
+// The caller is remote (fake FOSSIL line) with an ANSI terminal.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FakePlatform.h"
+#include "ShopFiles.h"
+#include "door/Door.h"
+#include "shop/ItemCatalogue.h"
+#include "shop/RandomSource.h"
+#include "shop/Shop.h"
+
+// Hands out the numbers a test lists, in order; running dry is a failure of
+// the test, not an endless loop.
+class ScriptedRandom : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::deque<float>& values) : values_(values) {}
+  float Next() override;
+  int Drawn = 0;
+
+ private:
+  std::deque<float>& values_;
+};
+
+// The random number that draws `item` into a stock slot: its band's low end.
+float StockDraw(int item);
+
+// The bytes with every ESC [ ... sequence taken out.
+std::string WithoutSequences(std::string_view bytes);
+
+class ShopTest : public ::testing::Test {
+ protected:
+  ShopTest();
+  ~ShopTest() override;
+
+  // Writes the configuration, drop file and player file from `player` and
+  // `dropName`, and sets the command line.
+  void WriteFiles();
+  // WriteFiles, then the door's start-up; the shop itself is not run.
+  void StartDoor();
+  // Runs until the door exits (the exit's value) or the action returns.
+  std::optional<DoorExit> Run(const std::function<void()>& action);
+  // The caller types these keys, one per wait; '\r' is Enter.
+  void Type(std::string_view keys);
+  void Draws(std::initializer_list<float> values) { draws.insert(draws.end(), values); }
+  void Stock(int weapon1, int weapon2, int armour1, int armour2);
+
+  std::string Sent() const { return host.line.sent; }
+  std::string Screen() const { return WithoutSequences(host.line.sent); }
+  void ClearSent() { host.line.sent.clear(); }
+  PlayerRecord& Player() { return door.State.Player; }
+  std::string RegisterFile(const std::string& name) const;
+
+  ShopFiles files;
+  PlayerRecord player = SamplePlayer();
+  std::string dropName = "Bob";
+  FakePlatform host;
+  Door door{host};
+  std::deque<float> draws;
+  ScriptedRandom* random = nullptr;
+  Shop shop;
+
+ private:
+  std::filesystem::path savedCwd_;
+};
