@@ -43,6 +43,11 @@ bool UseUtf8Locale() {
   return setlocale(LC_CTYPE, "C.UTF-8") && utf8();
 }
 
+bool CanAddressCursor() {
+  char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
 }  // namespace
 
 // Curses keeps its screen set-up and colour-pair index until the process
@@ -83,6 +88,11 @@ bool CursesConsole::OpenTerminal(int inFd, int outFd) {
     ttySlot_ = SaveTtyState(out);
     utf8_ = UseUtf8Locale();
     screen_ = newterm(type, out_, in_);
+  }
+  // A terminal that cannot place the cursor cannot show the screen.
+  if (screen_ && !CanAddressCursor()) {
+    endwin();
+    delscreen(std::exchange(screen_, nullptr));
   }
   if (!screen_) {
     Restore();

@@ -179,10 +179,12 @@ TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
   remote.Restore();
 }
 
-TEST_F(CursesConsoleTest, UnknownTerminalTypeRunsHeadless) {
-  setenv("TERM", "no-such-terminal-type", 1);
-  console.Activate(true);
-  EXPECT_TRUE(console.Headless());
-  console.Refresh();
-  EXPECT_EQ(Drain(), "");
+TEST_F(CursesConsoleTest, TerminalThatCannotShowTheScreenRunsHeadless) {
+  for (const char* type : {"no-such-terminal-type", "dumb", ""}) {
+    setenv("TERM", type, 1);
+    CursesConsole local(video, TestGlyphs, pty.slave, pty.slave, pty.slaveName);
+    local.Activate(true);
+    EXPECT_TRUE(local.Headless()) << type;
+    EXPECT_EQ(local.KeyFd(), -1) << type;
+  }
 }
