@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,25 +11,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "PtySpawn.h"
+
 using namespace std::chrono;
 
 PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory) {
-  struct winsize ws {};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    setenv("TERM", "xterm", 1);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  pid_ = ForkOnPty(master_, [&] { ExecProgram(program, args, workingDirectory); });
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
