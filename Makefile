@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test run clean asan fuzz
+.PHONY: all build test run clean asan fuzz bench
 
 all: build
 
@@ -30,3 +30,8 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPAWNSHOP_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
 	./scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+# K = 1, 10 and 50 nodes of the built door on ptys; a few minutes.
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target pawnshop pawnshop-bench -j $(JOBS)
+	$(BUILD)/bench/pawnshop-bench --door $(BUILD)/pawnshop --out bench/results/latest.txt

@@ -1,0 +1,204 @@
+#include "DoorBench.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "DoorFixture.h"
+#include "ProcSample.h"
+#include "PtySpawn.h"
+
+using namespace std::chrono;
+
+const char kMenuEnd[] = "eturn to VARN\r\n";
+
+namespace {
+
+const char kProbe[] = "\x1b[6n";
+const char kProbeAnswer[] = "\x1b[1;1R";
+const char kIntroPrompt[] = "Press any key to continue";
+// The credits take up to five seconds; a key lost before the door's wait
+// began is sent again after this long.
+constexpr auto kIntroResend = seconds(7);
+
+enum class Stage { Probe, Intro, Credits, Menu };
+
+struct Node {
+  std::unique_ptr<PtyChild> Child;
+  Stage At = Stage::Probe;
+  BenchClock::time_point Spawned, KeySent;
+};
+
+// Node n is played by record n, an ANSI caller on the FOSSIL line.
+void PrepareNodes(DoorFixture& fixture, int nodes) {
+  std::vector<PlayerRecord> players;
+  for (int n = 1; n <= nodes; ++n) {
+    std::string name = "Bencher" + std::to_string(n);
+    players.push_back(DoorFixture::MakePlayer(name, "Bench Caller " + std::to_string(n)));
+    DropFileSpec drop;
+    drop.PlayerNumber = n - 1;
+    drop.PlayerName = name;
+    fixture.WriteConfig(n);
+    fixture.WriteDropFile(drop, n);
+  }
+  fixture.WritePlayers(players);
+}
+
+bool Has(const std::string& text, const char* needle) { return text.find(needle) != std::string::npos; }
+
+// The tail of what a node sent, control bytes shown as \xNN.
+std::string Printable(const std::string& bytes, size_t tail) {
+  std::string out;
+  size_t from = bytes.size() > tail ? bytes.size() - tail : 0;
+  for (size_t i = from; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out.empty() ? "(nothing)" : out;
+}
+
+double Ms(BenchClock::duration d) { return duration<double, std::milli>(d).count(); }
+
+std::vector<pid_t> Pids(const std::vector<Node>& nodes) {
+  std::vector<pid_t> pids;
+  for (const auto& n : nodes) pids.push_back(n.Child->Pid());
+  return pids;
+}
+
+// Moves one node along probe -> intro -> credits -> menu as its bytes come.
+void StepTowardsMenu(Node& node, LinePump& pump, size_t i, DoorFigures& f) {
+  std::string& got = pump.Received(i);
+  if (node.At == Stage::Probe && Has(got, kProbe)) {
+    node.Child->Send(kProbeAnswer);
+    node.At = Stage::Intro;
+  }
+  if (node.At == Stage::Intro && Has(got, kIntroPrompt)) {
+    ProcSample s = SampleProcess(node.Child->Pid());
+    f.StartCpuMs[i] = 1000.0 * (s.RunSeconds >= 0 ? s.RunSeconds : s.TickSeconds);
+    f.StartWallMs[i] = Ms(BenchClock::now() - node.Spawned);
+    pump.Clear(i);
+    node.KeySent = BenchClock::now();
+    node.Child->Send(" ");
+    node.At = Stage::Credits;
+  }
+  if (node.At == Stage::Credits && Has(got, kMenuEnd)) {
+    node.At = Stage::Menu;
+    ++f.AtMenu;
+    pump.Clear(i);
+  }
+}
+
+void StartAll(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& o, DoorFigures& f) {
+  auto end = BenchClock::now() + o.StartTimeout;
+  while (f.AtMenu < f.Nodes && BenchClock::now() < end) {
+    pump.RunUntil(
+        std::min(end, BenchClock::now() + milliseconds(250)),
+        [&](size_t i) { StepTowardsMenu(nodes[i], pump, i, f); }, [&] { return f.AtMenu == f.Nodes; });
+    for (auto& n : nodes)
+      if (n.At == Stage::Credits && BenchClock::now() - n.KeySent > kIntroResend) {
+        n.KeySent = BenchClock::now();
+        n.Child->Send(" ");
+        ++f.IntroResends;
+      }
+  }
+  if (f.AtMenu < f.Nodes) {
+    int stuck[4] = {0, 0, 0, 0};
+    for (const auto& n : nodes) ++stuck[static_cast<int>(n.At)];
+    f.Problem = std::to_string(f.Nodes - f.AtMenu) + " of " + std::to_string(f.Nodes) +
+                " nodes did not reach the menu (waiting for probe " + std::to_string(stuck[0]) + ", intro " +
+                std::to_string(stuck[1]) + ", menu " + std::to_string(stuck[2]) + ")";
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].At != Stage::Menu) {
+        f.Problem += "; node " + std::to_string(i + 1) + " last sent: " + Printable(pump.Received(i), 160);
+        break;
+      }
+  }
+}
+
+void MeasureIdle(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& o, DoorFigures& f) {
+  pump.RunUntil(BenchClock::now() + seconds(1), [](size_t) {});  // let the last menus settle
+  size_t bytesBefore = pump.TotalBytes();
+  auto t0 = BenchClock::now();
+  auto before = SampleAll(Pids(nodes));
+  pump.RunUntil(t0 + o.IdleWindow, [](size_t) {});
+  auto after = SampleAll(Pids(nodes));
+  f.IdleSeconds = duration<double>(BenchClock::now() - t0).count();
+  f.IdleBytes = pump.TotalBytes() - bytesBefore;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    ProcDelta d = Difference(before[i], after[i]);
+    f.FineCpu = f.FineCpu && d.HaveRun;
+    f.HaveWriteCalls = f.HaveWriteCalls && d.HaveWriteCalls;
+    f.IdleCpuPercent.push_back(100.0 * CpuSeconds(d) / f.IdleSeconds);
+    f.IdleTickPercent.push_back(100.0 * d.TickSeconds / f.IdleSeconds);
+    f.IdleWakeupsPerSecond.push_back(static_cast<double>(d.Wakeups) / f.IdleSeconds);
+    f.IdleWritesPerSecond.push_back(static_cast<double>(d.WriteCalls) / f.IdleSeconds);
+    pump.Clear(i);
+  }
+}
+
+bool WholeMenu(const std::string& reply) {
+  return Has(reply, "Tam's Pawn Shop") && Has(reply, "ook at inventory") && Has(reply, kMenuEnd);
+}
+
+// What the redraws cost above what the same nodes cost sitting idle.
+void MeasureRedraws(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& o, DoorFigures& f) {
+  PacedRun run = o.Pace;
+  run.Complete = [](size_t, const std::string& got) { return Has(got, kMenuEnd); };
+  auto before = SampleAll(Pids(nodes));
+  size_t bytesBefore = pump.TotalBytes();
+  PacedResult r = RunPaced(pump, run);
+  pump.RunUntil(BenchClock::now() + milliseconds(300), [](size_t) {});
+  auto after = SampleAll(Pids(nodes));
+  double window = duration<double>(BenchClock::now() - r.Start).count();
+
+  f.Redraw = Summarise(r.LatencyMs);
+  f.Sent = r.Sent;
+  f.Skipped = r.Skipped;
+  f.Lost = r.Lost;
+  for (const auto& reply : r.Replies) f.Garbled += WholeMenu(reply) ? 0 : 1;
+  double cpu = 0, writes = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    ProcDelta d = Difference(before[i], after[i]);
+    cpu += CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window;
+    writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
+  }
+  double done = static_cast<double>(r.LatencyMs.size());
+  if (done > 0) {
+    f.CpuPerRedrawMs = 1000.0 * cpu / done;
+    f.WritesPerRedraw = writes / done;
+    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore) / done;
+  }
+}
+
+}  // namespace
+
+DoorFigures MeasureDoors(const DoorBenchOptions& o) {
+  DoorFigures f;
+  f.Nodes = o.Nodes;
+  f.StartCpuMs.assign(o.Nodes, 0);
+  f.StartWallMs.assign(o.Nodes, 0);
+  DoorFixture fixture;
+  PrepareNodes(fixture, o.Nodes);
+  std::vector<Node> nodes(o.Nodes);
+  std::vector<PtyChild*> lines;
+  for (int n = 0; n < o.Nodes; ++n) {
+    nodes[n].Spawned = BenchClock::now();
+    nodes[n].Child = std::make_unique<PtyChild>(
+        [&] { ExecProgram(o.Door, fixture.Args(n + 1), fixture.Root); });
+    lines.push_back(nodes[n].Child.get());
+  }
+  LinePump pump(lines);
+  StartAll(nodes, pump, o, f);
+  if (f.Problem.empty()) {
+    MeasureIdle(nodes, pump, o, f);
+    MeasureRedraws(nodes, pump, o, f);
+  }
+  for (const auto& s : SampleAll(Pids(nodes))) f.PeakRssKiB.push_back(s.PeakRssKiB);
+  StopAll(lines, seconds(3));
+  return f;
+}

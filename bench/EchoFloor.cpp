@@ -1,0 +1,88 @@
+#include "EchoFloor.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace std::chrono;
+
+namespace {
+
+// The tiny child: raw line, every byte read is written straight back.
+[[noreturn]] void RawEcho() {
+  termios t{};
+  if (tcgetattr(0, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(0, TCSANOW, &t);
+  }
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(0, buf, sizeof buf);
+    if (n <= 0) _exit(0);
+    if (write(1, buf, static_cast<size_t>(n)) != n) _exit(0);
+  }
+}
+
+bool Echoed(const std::string& key, const std::string& received) {
+  return received.find(key) != std::string::npos;
+}
+
+// Waits until every echo child answers once, so none is timed while starting.
+bool WarmUp(LinePump& pump) {
+  std::vector<bool> done(pump.Size(), false);
+  size_t left = pump.Size();
+  for (size_t i = 0; i < pump.Size(); ++i) pump.Line(i).Send("w");
+  pump.RunUntil(
+      BenchClock::now() + seconds(10),
+      [&](size_t i) {
+        if (!done[i] && Echoed("w", pump.Received(i))) {
+          done[i] = true;
+          --left;
+        }
+      },
+      [&] { return left == 0; });
+  for (size_t i = 0; i < pump.Size(); ++i) pump.Clear(i);
+  return left == 0;
+}
+
+std::vector<double> BackToBack(LinePump& pump, int trips) {
+  std::vector<double> ms;
+  for (int t = 0; t < trips; ++t) {
+    pump.Clear(0);
+    auto sent = BenchClock::now();
+    pump.Line(0).Send("y");
+    bool got = false;
+    pump.RunUntil(
+        sent + seconds(2), [&](size_t i) { got = got || (i == 0 && Echoed("y", pump.Received(0))); },
+        [&] { return got; });
+    if (got) ms.push_back(duration<double, std::milli>(BenchClock::now() - sent).count());
+  }
+  return ms;
+}
+
+}  // namespace
+
+FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) {
+  std::vector<std::unique_ptr<PtyChild>> children;
+  std::vector<PtyChild*> lines;
+  for (int n = 0; n < nodes; ++n) {
+    children.push_back(std::make_unique<PtyChild>([] { RawEcho(); }));
+    lines.push_back(children.back().get());
+  }
+  LinePump pump(lines);
+  FloorFigures f;
+  if (WarmUp(pump)) {
+    PacedRun run = pace;
+    run.Complete = [&](size_t, const std::string& received) { return Echoed(run.Key, received); };
+    PacedResult r = RunPaced(pump, run);
+    f.Paced = Summarise(r.LatencyMs);
+    f.Lost = r.Lost;
+    f.Skipped = r.Skipped;
+    f.BackToBack = Summarise(BackToBack(pump, backToBackTrips));
+  } else {
+    f.Lost = -1;
+  }
+  StopAll(lines, milliseconds(2000));
+  return f;
+}

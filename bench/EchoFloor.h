@@ -1,0 +1,15 @@
+#pragma once
+// The floor under every latency: a byte through a pty to a process that
+// only echoes it, with K such processes driven at the doors' pace, and one
+// driven back to back for comparison.
+#include "Latency.h"
+#include "PacedKeys.h"
+
+struct FloorFigures {
+  LatencySummary Paced;
+  LatencySummary BackToBack;
+  int Lost = 0;
+  int Skipped = 0;
+};
+
+FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips);

@@ -1,0 +1,130 @@
+// pawnshop-bench: many nodes of the door at once, against the pty floor.
+// Usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N]
+//        [--period-ms N] [--idle-seconds N] [--out FILE] [--time-limit S]
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DoorBench.h"
+#include "EchoFloor.h"
+#include "PtyChild.h"
+#include "Report.h"
+
+namespace {
+
+struct Options {
+  std::string Door = PAWNSHOP_DEFAULT_DOOR;
+  std::vector<int> NodeCounts{1, 10, 50};
+  int Rounds = 20;
+  long PeriodMs = 1000;
+  long IdleSeconds = 10;
+  std::string Out;
+  unsigned TimeLimit = 900;
+};
+
+std::vector<int> ParseList(const std::string& text) {
+  std::vector<int> v;
+  std::stringstream s(text);
+  std::string item;
+  while (std::getline(s, item, ',')) v.push_back(std::stoi(item));
+  return v;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--door") o.Door = v;
+    else if (a == "--nodes") o.NodeCounts = ParseList(v);
+    else if (a == "--rounds") o.Rounds = std::stoi(v);
+    else if (a == "--period-ms") o.PeriodMs = std::stol(v);
+    else if (a == "--idle-seconds") o.IdleSeconds = std::stol(v);
+    else if (a == "--out") o.Out = v;
+    else if (a == "--time-limit") o.TimeLimit = static_cast<unsigned>(std::stoul(v));
+    else return false;
+  }
+  for (int k : o.NodeCounts)
+    if (k < 1 || k > 99) return false;
+  return o.Rounds > 0 && o.PeriodMs > 0 && o.IdleSeconds >= 10;
+}
+
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", std::localtime(&t));
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool parsed = false;
+  try {
+    parsed = Parse(argc, argv, o);
+  } catch (const std::exception&) {
+  }
+  if (!parsed) {
+    std::cerr << "usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N] [--period-ms N]\n"
+                 "                      [--idle-seconds N (>= 10)] [--out FILE] [--time-limit SECONDS]\n";
+    return 2;
+  }
+  if (access(o.Door.c_str(), X_OK) != 0) {
+    std::cerr << "pawnshop-bench: no door program at " << o.Door << "\n";
+    return 2;
+  }
+  ArmWatchdog(o.TimeLimit);
+  auto began = BenchClock::now();
+
+  PacedRun pace;
+  pace.Rounds = o.Rounds;
+  pace.Period = std::chrono::milliseconds(o.PeriodMs);
+  std::vector<NodeCountResult> results;
+  for (int k : o.NodeCounts) {
+    NodeCountResult r;
+    r.Nodes = k;
+    std::cerr << "K=" << k << ": doors..." << std::flush;
+    DoorBenchOptions d;
+    d.Door = o.Door;
+    d.Nodes = k;
+    d.IdleWindow = std::chrono::seconds(o.IdleSeconds);
+    d.Pace = pace;
+    r.Door = MeasureDoors(d);
+    std::cerr << " echo floor..." << std::flush;
+    r.Floor = MeasureFloor(k, pace, 200);
+    std::cerr << " done\n";
+    results.push_back(std::move(r));
+  }
+
+  RunDescription run;
+  run.Door = std::filesystem::absolute(o.Door).string();
+  run.When = Now();
+  run.Cores = sysconf(_SC_NPROCESSORS_ONLN);
+  run.Rounds = o.Rounds;
+  run.PeriodMs = o.PeriodMs;
+  run.IdleSeconds = o.IdleSeconds;
+  run.TotalSeconds = std::chrono::duration<double>(BenchClock::now() - began).count();
+  std::string report = FormatReport(run, results);
+  std::cout << report;
+  if (!o.Out.empty()) {
+    std::filesystem::path out(o.Out);
+    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
+    std::ofstream file(out, std::ios::trunc);
+    file << report;
+    if (!file) {
+      std::cerr << "pawnshop-bench: cannot write " << o.Out << "\n";
+      return 1;
+    }
+  }
+  for (const auto& r : results)
+    if (!r.Door.Problem.empty()) return 1;
+  return 0;
+}
