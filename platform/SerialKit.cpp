@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/TtyModes.h"
 
@@ -23,6 +24,8 @@ bool SerialKit::OpenPort(int port, int16_t& irqOrStatus, int, int, int32_t baudR
                          int16_t flowControl, bool fossil) {
   ClosePort();
   lost_ = raised_ = false;
+  // A caller gone from a pipe or socket is EPIPE from write(2), not the end.
+  signal(SIGPIPE, SIG_IGN);
   if (fossil) {
     OpenFossil(irqOrStatus);
     return true;

@@ -230,6 +230,27 @@ TEST(FossilKitSignalTest, TerminationSignalCountsAsLostCarrierInWatchMode) {
   EXPECT_EQ(lost, 1);
 }
 
+TEST(PipeKitTest, ReaderGoneIsALostCarrierNotTheEndOfTheProcess) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  SerialKit kit(in[0], out[1]);
+  int lost = 0;
+  kit.SetCarrierLostHandler([&] { ++lost; });
+  int16_t status = 0;
+  kit.OpenPort(1, status, 8, 0, 0, 0, true);
+  ASSERT_EQ(status, SerialKit::FossilReady);
+  kit.SetCarrierWatch(2);
+  close(out[0]);
+  kit.WriteText("hello");
+  kit.Flush();
+  EXPECT_TRUE(kit.CarrierLost());
+  kit.WriteText("again");
+  EXPECT_EQ(lost, 1);
+  kit.ClosePort();
+  for (int fd : {in[0], in[1], out[1]}) close(fd);
+}
+
 TEST(LocalKitTest, WithoutAPortNothingIsReadOrWritten) {
   PtyPair pty;
   SerialKit kit(pty.slave, pty.slave);
