@@ -1,0 +1,89 @@
+// A lost line or a termination signal: the caller's visit is on disk before
+// anything waits, and the run ends through the carrier-lost way.
+#include <gtest/gtest.h>
+
+#include "DoorTestSupport.h"
+
+namespace {
+using namespace doortest;
+
+class CarrierLossTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    UseRemoteLine();
+    drop[5] = "30";
+    WriteDrop();
+  }
+  // Starts, changes the record, then at the first key wait lets `lose`
+  // happen; notes whether the record was on disk at the first pause.
+  std::optional<DoorExit> LoseAtAKeyWait(const std::function<void(FakePlatform&)>& lose) {
+    EXPECT_FALSE(Start().has_value());
+    door.State.Player.GoldOnHand = 777;
+    host.onWait = lose;
+    host.onSleep = [&](FakePlatform&) {
+      if (savedBeforePause < 0) savedBeforePause = DecodePlayerRecord(PlayerBytes()).GoldOnHand == 777;
+    };
+    return Run([&] { door.GetKey(); });
+  }
+  int savedBeforePause = -1;
+};
+
+TEST_F(CarrierLossTest, CarrierLostAtAKeyWaitWritesEverythingBack) {
+  std::optional<DoorExit> exit = LoseAtAKeyWait([](FakePlatform& p) { p.line.DropCarrier(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Code, 0);
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(savedBeforePause, 1);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).GoldOnHand, 777);
+  std::vector<std::string> lines = SplitCrLf(ReadFile(DropPath()));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[4], "30");
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 5, "Carrier Lost!!, Terminating..."));
+  EXPECT_TRUE(host.line.closed);
+  EXPECT_EQ(host.console.restores, 1);
+  ASSERT_FALSE(host.console.tones.empty());
+  EXPECT_EQ(host.console.tones.back(), (std::pair<int, int>{3000, 989}));
+}
+
+TEST_F(CarrierLossTest, TerminationSignalAtAKeyWaitTakesTheSameWay) {
+  std::optional<DoorExit> exit = LoseAtAKeyWait([](FakePlatform& p) { p.terminate = true; });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(savedBeforePause, 1);
+  EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
+  EXPECT_EQ(SplitCrLf(ReadFile(DropPath())).size(), 14u);
+}
+
+TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheSameWay) {
+  ASSERT_FALSE(Start().has_value());
+  host.line.DropCarrier();
+  std::optional<DoorExit> exit = Run([&] { door.PrintCoded("|10|Hello", 1); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
+}
+
+TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothing) {
+  std::string playerBefore = PlayerBytes();
+  std::string dropBefore = ReadFile(DropPath());
+  host.onSleep = [](FakePlatform& p) { p.terminate = true; };  // during the banner's second
+  std::optional<DoorExit> exit = Start();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(PlayerBytes(), playerBefore);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+  EXPECT_FALSE(std::filesystem::exists(root + "/BRIMOX.ERR"));
+  EXPECT_EQ(host.console.restores, 1);
+}
+
+TEST_F(CarrierLossTest, NoCarrierWatchInLocalMode) {
+  drop[9] = "0";
+  WriteDrop();
+  ASSERT_FALSE(Start().has_value());
+  host.line.DropCarrier();
+  host.console.Press("q");
+  EXPECT_EQ(door.GetKey(), "q");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The port's opening and the probe of the caller's terminal.
+#include <gtest/gtest.h>
+
+#include "DoorTestSupport.h"
+
+namespace {
+using namespace doortest;
+
+class RemoteStartTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    drop[9] = "1";
+    WriteDrop();
+  }
+  // The terminal's answer arrives during the probe's `second` (1 to 3).
+  void AnswerInSecond(int second) {
+    host.onSleep = [this, second](FakePlatform& p) {
+      if (++sleeps == second + 1) p.line.available += "\x1b[05;12R";  // the banner's sleep first
+    };
+  }
+  int sleeps = 0;
+};
+
+TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
+  AnswerInSecond(1);
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(door.Term.AnsiMode, 1);
+  EXPECT_EQ(host.line.sent.rfind("\x1b[6n\x1b[1;24r\x1b[?6h", 0), 0u);
+  EXPECT_TRUE(host.console.tones.empty());
+  EXPECT_EQ(host.sleptMs, 2000);
+  // The reset to white on black, then the clearing.
+  EXPECT_NE(host.line.sent.find("\x1b[0;40;37m\x1b[2J"), std::string::npos);
+  EXPECT_FALSE(host.console.local);
+}
+
+TEST_F(RemoteStartTest, AnswerInTheSecondSecondStillCounts) {
+  AnswerInSecond(2);
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(door.Term.AnsiMode, 1);
+  EXPECT_EQ(host.sleptMs, 3000);
+}
+
+TEST_F(RemoteStartTest, SilentTerminalBeepsAndGetsPlainText) {
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(host.console.tones, (std::vector<std::pair<int, int>>{{3000, 495}}));
+  EXPECT_EQ(host.line.sent, "\x1b[6n\f");
+  EXPECT_EQ(host.sleptMs, 1000 + 3000 + 495);
+}
+
+TEST_F(RemoteStartTest, AnswerOnlyInTheThirdSecondIsNotLookedAt) {
+  AnswerInSecond(3);
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(host.console.tones.size(), 1u);
+}
+
+TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
+  drop[2] = "1";
+  WriteDrop();
+  AnswerInSecond(1);
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(host.line.sent, "\x1b[6n\x1b[1;24r\x1b[?6h\f");
+}
+
+TEST_F(RemoteStartTest, FossilPortTakesItsOwnSpeedAndNoHandshake) {
+  drop[10] = "19200";
+  drop[11] = "57600";
+  WriteDrop();
+  door.State.CommandLine += " /HS2";
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(host.line.openedPort, 1);
+  EXPECT_EQ(host.line.openedBaud, 0);  // the override's 57600 is above 38400
+  EXPECT_EQ(host.line.openedFlow, 0);
+  EXPECT_TRUE(host.line.openedFossil);
+  EXPECT_EQ(door.State.PortIrq, 0x1954);
+  EXPECT_EQ(door.State.PortOpened, 1);
+}
+
+TEST_F(RemoteStartTest, DirectPortTakesTheConfiguredValues) {
+  drop[10] = "19200";
+  drop[12] = "UART";
+  WriteDrop();
+  WriteConfig({gameDir, doorDir, "3", "4", "5", "6", "4"});
+  door.State.CommandLine += " /HS2";
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(host.line.openedBaud, 19200);
+  EXPECT_EQ(host.line.openedFlow, 2);
+  EXPECT_FALSE(host.line.openedFossil);
+  EXPECT_EQ(door.State.PortIrq, 4);
+}
+
+}  // namespace

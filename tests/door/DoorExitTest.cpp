@@ -1,0 +1,153 @@
+// The exit: what a regular end writes back, and how an error inside the
+// exit still comes to an end.
+#include <gtest/gtest.h>
+
+#include "DoorTestSupport.h"
+#include "door/DropFileFormat.h"
+
+namespace {
+using namespace doortest;
+
+class DoorExitTest : public DoorTest {
+ protected:
+  void SetUp() override {
+    DoorTest::SetUp();
+    drop.Lines.push_back("line 15 is dropped");
+    drop[1] = "1";  // the caller is record 2
+    WriteDrop();
+    other = MakeRecord("Eve", "Eve Other");
+    WritePlayers({other, MakeRecord("Bob", "Bob the Caller")});
+    original = PlayerBytes();
+  }
+  std::string Record(int number) const { return original.substr((number - 1) * 236, 236); }
+  PlayerRecord other;
+  std::string original;
+};
+
+TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.GoldOnHand += 100;
+  door.State.Player.WeaponName = "Sword";
+  door.State.TimeLeft = 18;
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Code, 0);
+  EXPECT_EQ(exit->Flag, 1);
+
+  std::string after = PlayerBytes();
+  ASSERT_EQ(after.size(), 2 * 236u);
+  EXPECT_EQ(after.substr(0, 236), Record(1));  // the other caller's record untouched
+  PlayerRecord expected = DecodePlayerRecord(Record(2));
+  expected.GoldOnHand += 100;
+  expected.WeaponName = PadText("Sword", 20);
+  EXPECT_EQ(after.substr(236), EncodePlayerRecord(expected));
+  EXPECT_EQ(DecodePlayerRecord(after.substr(236)).GoldOnHand, 300);
+
+  std::vector<std::string> lines = SplitCrLf(ReadFile(DropPath()));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[3], "FAIRY NO");
+  EXPECT_EQ(lines[4], "18");
+  for (int line : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14}) EXPECT_EQ(lines[line - 1], drop[line]) << line;
+  EXPECT_EQ(ReadFile(DropPath()).substr(ReadFile(DropPath()).size() - 2), "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(gameDir + "INFO$$$$.1"));
+
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root + "/game"));
+  EXPECT_EQ(host.console.restores, 1);
+  EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
+  for (int row : {1, 24, 25}) {
+    EXPECT_EQ(RowText(host.video, row), std::string(80, ' ')) << row;
+    EXPECT_EQ(host.video.AttrAt(row, 1), 7) << row;
+  }
+  EXPECT_FALSE(std::filesystem::exists(doorDir + "/BRIMOX.ERR"));  // a regular end logs nothing
+}
+
+TEST_F(DoorExitTest, FairyYesComesBackAsFairyYes) {
+  drop[4] = "yes, the fairy";
+  WriteDrop();
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[3], "FAIRY YES");
+}
+
+TEST_F(DoorExitTest, RemoteExitClosesThePort) {
+  UseRemoteLine();
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  EXPECT_TRUE(host.line.closed);
+}
+
+TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.GoldOnHand = 999999;
+  std::string dropBefore = ReadFile(DropPath());
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(0); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(PlayerBytes(), original);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+}
+
+TEST_F(DoorExitTest, RunTimeErrorDuringTheVisitEndsWithoutWritingBack) {
+  UseRemoteLine();
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.GoldOnHand = 999999;
+  std::string dropBefore = ReadFile(DropPath());
+  std::optional<DoorExit> exit = Run([&] { door.HandleError(57); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_NE(host.line.sent.find("Program ERROR, please notify the SysOp ...\r\n"), std::string::npos);
+  std::string log = FrameworkLog();
+  EXPECT_EQ(log.substr(19), "Program error #57, Terminating...\r\n");
+  EXPECT_EQ(PlayerBytes(), original);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+}
+
+TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.DefeatCode = 300;
+  std::string dropBefore = ReadFile(DropPath());
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(FrameworkLog().substr(19), "Program error #5, Terminating...\r\n");
+  EXPECT_EQ(PlayerBytes(), original);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+}
+
+TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
+  ASSERT_FALSE(Start().has_value());
+  std::filesystem::remove_all(gameDir);  // the record cannot be written, nor the directory entered
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(door.State.ExitPasses, 2);
+  EXPECT_EQ(FrameworkLog().substr(19), "Program error #76, Terminating...\r\n");
+  EXPECT_EQ(host.console.restores, 1);
+  EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
+}
+
+TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.GoldOnHand = 4321;
+  DosFile holder = DosFile::Open(PlayerPath(), OpenMode::Random);
+  holder.Lock(236, 236, true);
+  int64_t start = host.clock.MsSinceEpochStart();
+  host.onSleep = [&](FakePlatform& p) {
+    if (p.clock.MsSinceEpochStart() - start >= 2000) holder.Close();
+  };
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
+  EXPECT_EQ(host.sleptMs, 1000 + 2000);
+}
+
+TEST_F(DoorExitTest, DropFileWithOtherLineEndsIsRewrittenWithCrLf) {
+  WriteFile(DropPath(), JoinLines(drop.Lines, "\n"));
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  std::string text = ReadFile(DropPath());
+  EXPECT_EQ(text, BuildDropFile(drop.Lines, 0, 30));
+}
+
+}  // namespace

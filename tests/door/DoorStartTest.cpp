@@ -1,0 +1,253 @@
+// Start-up over real files: what a good start leaves, and every failure
+// with its exact log line and nothing written back.
+#include <gtest/gtest.h>
+
+#include "DoorTestSupport.h"
+
+namespace {
+using namespace doortest;
+
+TEST_F(DoorTest, LocalStartFillsTheState) {
+  drop[4] = "fairy yes";
+  WriteDrop();
+  ASSERT_FALSE(Start().has_value());
+  const DoorState& s = door.State;
+  EXPECT_EQ(s.DoorPath, doorDir);
+  EXPECT_EQ(s.NodeNumber, 1);
+  EXPECT_EQ(s.GameDirectory, gameDir);
+  EXPECT_EQ(s.FrameworkDirectory, doorDir + "\\");
+  EXPECT_EQ(s.ConfigLoaded, 1);
+  EXPECT_EQ(s.PlayerFilePath, gameDir + "PLAYER.DAT");
+  EXPECT_EQ(s.RecordNumber, 1);
+  EXPECT_EQ(TrimRight(s.Player.PlayerName), "Bob");
+  EXPECT_EQ(TrimRight(s.StatusText), "Bob the Caller");
+  EXPECT_EQ(s.FairyFlag, 1);
+  EXPECT_EQ(s.TimeLeft, 30);
+  EXPECT_EQ(s.LocalMode, 1);
+  EXPECT_EQ(door.Term.AnsiMode, 1);  // local mode keeps what the drop file says
+  EXPECT_FALSE(host.line.IsOpen());
+  EXPECT_TRUE(host.console.activated);
+  EXPECT_TRUE(host.console.local);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(doorDir));
+  EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 30");
+  EXPECT_EQ(host.video.AttrAt(25, 1), 0x2F);
+  EXPECT_TRUE(RowText(host.video, 1).find_first_not_of(' ') == std::string::npos);  // cleared
+  EXPECT_EQ(door.Term.Output.CurrentColor, (ColorTriple{3, 0, 0}));
+  EXPECT_EQ(host.sleptMs, 1000);  // the banner's second
+}
+
+TEST_F(DoorTest, BannerLinesOnTheLocalConsoleDuringItsSecond) {
+  std::vector<std::string> rows;
+  host.onSleep = [&](FakePlatform& p) { rows = {RowText(p.video, 1), RowText(p.video, 2)}; };
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].substr(0, 13), "Brimox Doors ");
+  EXPECT_EQ(rows[1].substr(0, 43), "Brimox door framework for VARN add-ons 1.0 ");
+}
+
+TEST_F(DoorTest, CaseOfTheFileNamesDoesNotMatter) {
+  std::filesystem::rename(DropPath(), gameDir + "info.1");
+  std::filesystem::rename(PlayerPath(), gameDir + "player.dat");
+  std::filesystem::rename(doorDir + "/BRIMOX1.DAT", doorDir + "/brimox1.dat");
+  EXPECT_FALSE(Start().has_value());
+}
+
+TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
+  for (const char* end : {"\r", "\n"}) {
+    drop[5] = "42";
+    WriteFile(DropPath(), JoinLines(drop.Lines, end));
+    Door fresh(host);
+    fresh.State.DoorName = door.State.DoorName;
+    fresh.State.DoorVersion = door.State.DoorVersion;
+    fresh.State.CommandLine = door.State.CommandLine;
+    ASSERT_FALSE(Run([&] { fresh.StartDoor(); }).has_value()) << int(end[0]);
+    EXPECT_EQ(fresh.State.TimeLeft, 42);
+    std::filesystem::current_path(root);
+  }
+}
+
+TEST_F(DoorTest, NamesCompareWithoutCaseButWithLeadingBlanks) {
+  drop[6] = "bob";
+  WriteDrop();
+  EXPECT_FALSE(Start().has_value());
+}
+
+TEST_F(DoorTest, DebugSwitchShowsTheStatisticsLine) {
+  door.State.CommandLine += " /db";
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(RowText(host.video, 25).substr(0, 75),
+            "Hp25    Mh40    Xp1500     Go200      St12    De10    Ch3     Ge0     HsF  ");
+}
+
+// Each start-up failure: its log line (where and what), exit flag 0, the
+// player file and the drop file as they were.
+struct Failure {
+  const char* name;
+  std::function<void(DoorTest&)> arrange;
+  std::string message;
+  bool logInFrameworkDir;
+  int second = 1;  // the banner's second has passed
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class StartFailureTest : public DoorTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
+  const Failure& f = GetParam();
+  f.arrange(*this);
+  std::string playerBefore = PlayerBytes();
+  std::string dropBefore = ReadFile(DropPath());
+  std::optional<DoorExit> exit = Start();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Code, 0);
+  EXPECT_EQ(exit->Flag, 0);
+  std::string expected = LogLine(10, 0, f.second, f.message);
+  std::filesystem::current_path(root);
+  if (f.logInFrameworkDir) {
+    EXPECT_EQ(FrameworkLog(), expected);
+    EXPECT_FALSE(std::filesystem::exists(root + "/BRIMOX.ERR"));
+  } else {
+    EXPECT_EQ(CurrentDirLog(), expected);
+  }
+  EXPECT_EQ(PlayerBytes(), playerBefore);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+  EXPECT_FALSE(std::filesystem::exists(gameDir + "INFO$$$$.1"));
+  EXPECT_EQ(host.console.restores, 1);
+  EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
+}
+
+const std::string kNoConfig = "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Door, StartFailureTest,
+    ::testing::Values(
+        Failure{"NoDoorName", [](DoorTest& t) { t.door.State.DoorName = "   "; },
+                "DoorName or version not defined!!!, Terminating...", false, 0},
+        Failure{"NoVersion", [](DoorTest& t) { t.door.State.DoorVersion = ""; },
+                "DoorName or version not defined!!!, Terminating...", false, 0},
+        Failure{"NoPath", [](DoorTest& t) { t.door.State.CommandLine = "/N1"; },
+                "Invalid Path Data on CommandLine!!!, Terminating...", false},
+        Failure{"NoNode", [](DoorTest& t) { t.door.State.CommandLine = "/CP" + t.doorDir; }, kNoConfig, false},
+        Failure{"NoConfigFile", [](DoorTest& t) { t.door.State.CommandLine = "/CP" + t.doorDir + " /N2"; },
+                kNoConfig, false},
+        Failure{"ShortConfigFile",
+                [](DoorTest& t) { WriteFile(t.doorDir + "/BRIMOX1.DAT", JoinLines({t.gameDir, t.doorDir, "3", "4", "5", "6"})); },
+                "Program error #62, Terminating...", false},
+        Failure{"IrqTooLarge",
+                [](DoorTest& t) { t.WriteConfig({t.gameDir, t.doorDir, "3", "4", "5", "6", "70000"}); },
+                "Program error #6, Terminating...", false},
+        Failure{"NoPlayerFile", [](DoorTest& t) { std::filesystem::remove(t.PlayerPath()); },
+                "Invalid configuration file!!!, Terminating...", true},
+        Failure{"ShortDropFile",
+                [](DoorTest& t) {
+                  t.drop.Lines.resize(13);
+                  t.WriteDrop();
+                },
+                "Program error #62, Terminating...", true},
+        Failure{"TimeTooLarge",
+                [](DoorTest& t) {
+                  t.drop[5] = "40000";
+                  t.WriteDrop();
+                },
+                "Program error #6, Terminating...", true},
+        Failure{"RecordPastTheEnd",
+                [](DoorTest& t) {
+                  t.drop[1] = "1";
+                  t.WriteDrop();
+                },
+                "Program error #5, Terminating...", true},
+        Failure{"RecordNumberZero",
+                [](DoorTest& t) {
+                  t.drop[1] = "-1";
+                  t.WriteDrop();
+                },
+                "Program error #63, Terminating...", true},
+        Failure{"PlayerNumberOverflows",
+                [](DoorTest& t) {
+                  t.drop[1] = "32767";
+                  t.WriteDrop();
+                },
+                "Program error #6, Terminating...", true},
+        Failure{"NameMismatch",
+                [](DoorTest& t) {
+                  t.drop[6] = " Bob";
+                  t.WriteDrop();
+                },
+                "Varn PLAYER.DAT Corrupt!!!, Terminating...", true},
+        Failure{"EmptyPlayerFile", [](DoorTest& t) { WriteFile(t.PlayerPath(), ""); },
+                "Program error #5, Terminating...", true},
+        Failure{"GarbageDropFile",
+                [](DoorTest& t) {
+                  std::string junk;
+                  for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 37 + 11) % 256 == 10 ? 0 : (i * 37 + 11) % 256);
+                  WriteFile(t.DropPath(), junk);
+                },
+                "Program error #62, Terminating...", true},
+        Failure{"DebugLineWithBadHsFlag",
+                [](DoorTest& t) {
+                  PlayerRecord r = MakeRecord("Bob", "Bob the Caller");
+                  r.HsFlag = 2;
+                  t.WritePlayers({r});
+                  t.door.State.CommandLine += " /DB";
+                },
+                "Program error #9, Terminating...", true},
+        Failure{"FossilDoesNotAnswer",
+                [](DoorTest& t) {
+                  t.UseRemoteLine();
+                  t.host.line.fossilAnswer = 0;
+                },
+                "Fossil Initialization error!!!, Terminating...", true}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+TEST_F(DoorTest, MissingDropFileIsNamedInTheLog) {
+  std::filesystem::remove(DropPath());
+  std::optional<DoorExit> exit = Start();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, gameDir + "INFO.1 NOT FOUND!!!, Terminating..."));
+}
+
+TEST_F(DoorTest, LogGoesToTheCurrentDirectoryWithoutBrimox1InTheFrameworkDirectory) {
+  std::string other = root + "/elsewhere";
+  std::filesystem::create_directories(other);
+  WriteConfig({gameDir, other, "3", "4", "5", "6", "0"});
+  std::filesystem::remove(PlayerPath());
+  ASSERT_TRUE(Start().has_value());
+  EXPECT_EQ(CurrentDirLog(), LogLine(10, 0, 1, "Invalid configuration file!!!, Terminating..."));
+  EXPECT_FALSE(std::filesystem::exists(other + "/BRIMOX.ERR"));
+}
+
+TEST_F(DoorTest, ADirectoryWhereTheDropFileShouldBe) {
+  std::filesystem::remove(DropPath());
+  std::filesystem::create_directory(DropPath());
+  std::optional<DoorExit> exit = Start();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  // Not a passing condition, but numbered among them: six waits, then the end.
+  std::string log = FrameworkLog();
+  EXPECT_NE(log.find("File access error #75\r\n"), std::string::npos) << log;
+  EXPECT_EQ(host.sleptMs, 1000 + 6 * 1000 + 989 + 1000);
+}
+
+TEST_F(DoorTest, StartFailureBeforeTheConfigurationLeavesTheDirectoryAlone) {
+  door.State.CommandLine = "/N1";
+  ASSERT_TRUE(Start().has_value());
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root));
+  EXPECT_FALSE(host.line.closed);
+}
+
+TEST_F(DoorTest, FatalExitBeepsAndShowsTheMessageLocally) {
+  door.State.CommandLine = "/N1";
+  std::vector<std::string> shown;
+  host.onSleep = [&](FakePlatform& p) { shown.push_back(RowText(p.video, 1)); };
+  ASSERT_TRUE(Start().has_value());
+  ASSERT_EQ(host.console.tones.size(), 1u);
+  EXPECT_EQ(host.console.tones[0], (std::pair<int, int>{3000, 989}));
+  ASSERT_EQ(shown.size(), 3u);  // banner, tone, message pause
+  EXPECT_EQ(shown[2].rfind("Invalid Path Data on CommandLine!!!, Terminating... ", 0), 0u) << shown[2];
+  EXPECT_TRUE(RowText(host.video, 1).find_first_not_of(' ') == std::string::npos);  // cleared at exit
+  EXPECT_EQ(host.video.AttrAt(1, 1), 7);
+}
+
+}  // namespace

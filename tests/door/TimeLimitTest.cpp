@@ -1,0 +1,191 @@
+// The caller's minutes at key waits: counted by the clock, limited, and
+// changed by the sysop's keys.
+#include <gtest/gtest.h>
+
+#include "DoorTestSupport.h"
+
+namespace {
+using namespace doortest;
+
+class TimeLimitTest : public DoorTest {
+ protected:
+  void StartRemote(const std::string& minutes) {
+    UseRemoteLine();
+    drop[5] = minutes;
+    WriteDrop();
+    ASSERT_FALSE(Start().has_value());
+  }
+  std::string DropLine(int line) const { return SplitCrLf(ReadFile(DropPath())).at(line - 1); }
+  // Every wait for input takes a minute: the caller answers after one
+  // minute change each time.
+  void EachWaitTakesAMinute() {
+    host.onWait = [](FakePlatform& p) { p.clock.AdvanceMs(60000); };
+  }
+};
+
+TEST_F(TimeLimitTest, CountsDownAcrossMidnight) {
+  host.clock.Set(2024, 3, 5, 23, 50, 0);
+  door.State.TimeLeft = 30;
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 30);
+  host.clock.Set(2024, 3, 5, 23, 59, 59);
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 21);
+  host.clock.Set(2024, 3, 6, 0, 5, 0);
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 15);
+}
+
+TEST_F(TimeLimitTest, AChangedValueCountsFromThatMoment) {
+  host.clock.Set(2024, 3, 5, 10, 0, 0);
+  door.State.TimeLeft = 20;
+  door.UpdateTimeLeft();
+  host.clock.Set(2024, 3, 5, 10, 5, 0);
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 15);
+  door.State.TimeLeft = 40;
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 40);
+  host.clock.Set(2024, 3, 5, 10, 7, 0);
+  door.UpdateTimeLeft();
+  EXPECT_EQ(door.State.TimeLeft, 38);
+}
+
+TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
+  StartRemote("10");
+  EachWaitTakesAMinute();
+  for (int i = 0; i < 20; ++i) host.line.Type("a");
+  int keys = 0;
+  std::optional<DoorExit> exit = Run([&] {
+    for (;;) {
+      door.GetKey();
+      ++keys;
+    }
+  });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(keys, 7);  // at 9, 8, ... 3 minutes left
+  EXPECT_EQ(DropLine(5), "2");
+  EXPECT_NE(host.line.sent.find("Time expired! Terminating ...\r\n"), std::string::npos);
+  // The log line holds only the date and the time.
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 8, 4, ""));
+}
+
+TEST_F(TimeLimitTest, FewerThanThreeMinutesEndAtTheFirstKeyWait) {
+  StartRemote("2");
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
+  EXPECT_EQ(DropLine(5), "2");
+}
+
+TEST_F(TimeLimitTest, KeyboardTimeOutAfterThreeMinuteChanges) {
+  StartRemote("30");
+  int64_t waitStart = host.clock.MsSinceEpochStart();
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  int64_t waited = host.clock.MsSinceEpochStart() - waitStart - 989 - 1000;  // less FatalExit's pauses
+  EXPECT_GT(waited, 120000);
+  EXPECT_LE(waited, 180000);
+  EXPECT_NE(host.line.sent.find("KeyBoard TimeOut! Terminating ...\r\n"), std::string::npos);
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 3, 0, ""));
+  EXPECT_EQ(DropLine(5), "27");
+}
+
+TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
+  StartRemote("30");
+  // Two minutes pass in each of three waits: no single wait sees three changes.
+  int waitsInThisKey = 0;
+  host.onWait = [&](FakePlatform& p) {
+    if (++waitsInThisKey <= 2) p.clock.AdvanceMs(60000);
+  };
+  for (int i = 0; i < 3; ++i) {
+    waitsInThisKey = 0;
+    host.line.script.clear();
+    host.line.Type("");
+    host.line.Type("");
+    host.line.Type("k");
+    std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "k"); });
+    ASSERT_FALSE(exit.has_value()) << i;
+  }
+  EXPECT_EQ(door.State.TimeLeft, 24);
+}
+
+TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
+  StartRemote("997");
+  host.console.PressF(1);
+  host.console.Press("x");
+  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
+  ASSERT_FALSE(exit.has_value());
+  EXPECT_EQ(door.State.TimeLeft, 999);
+}
+
+TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
+  StartRemote("20");
+  host.console.PressF(1);
+  host.console.Press("x");
+  ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
+  EXPECT_EQ(door.State.TimeLeft, 25);
+  EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 25");
+  EachWaitTakesAMinute();
+  host.console.Press("y");
+  ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
+  EXPECT_EQ(door.State.TimeLeft, 24);
+}
+
+TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
+  StartRemote("30");
+  for (int i = 0; i < 3; ++i) host.console.PressF(2);
+  host.console.Press("x");
+  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
+  ASSERT_FALSE(exit.has_value());
+  EXPECT_EQ(door.State.TimeLeft, 15);
+}
+
+TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
+  StartRemote("4");
+  host.console.PressF(2);
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
+  EXPECT_EQ(DropLine(5), "1");
+}
+
+TEST_F(TimeLimitTest, F3ReturnsTheCallerToTheGame) {
+  StartRemote("30");
+  door.State.Player.Gems = 7;
+  host.console.PressF(3);
+  int64_t slept = host.sleptMs;
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_NE(host.line.sent.find("\fThe SysOp is Returning you to VARN!!\r\n"), std::string::npos);
+  EXPECT_EQ(host.sleptMs - slept, 2000);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).Gems, 7);
+  EXPECT_EQ(DropLine(5), "30");
+}
+
+TEST_F(TimeLimitTest, F4HangsUpAndWritesBack) {
+  StartRemote("30");
+  door.State.Player.Gems = 9;
+  host.console.PressF(4);
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_FALSE(host.line.dtr);
+  EXPECT_TRUE(host.line.closed);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).Gems, 9);
+}
+
+TEST_F(TimeLimitTest, OtherExtendedKeysAreIgnored) {
+  StartRemote("30");
+  host.console.Press(std::string{'\0', 63});  // F5
+  host.console.Press(std::string{'\0', 72});  // cursor up
+  host.console.Press("z");
+  EXPECT_EQ(door.GetKey(), "z");
+  EXPECT_EQ(door.State.TimeLeft, 30);
+}
+
+}  // namespace
