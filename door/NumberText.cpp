@@ -37,8 +37,13 @@ double ReadNumber(std::string_view text) {
   std::string_view number = text.substr(digitsStart, i - digitsStart);
   double value = 0;
   auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  // A digit run too long for a double still means "too large" to the field.
-  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
+  // Out of a double's range: too large when the whole part holds a nonzero
+  // digit (no field takes it), else a fraction too small to count.
+  if (result.ec == std::errc::result_out_of_range) {
+    std::string_view whole = text.substr(digitsStart, intEnd - digitsStart);
+    value = whole.find_first_not_of('0') == std::string_view::npos ? 0.0
+                                                                   : std::numeric_limits<double>::infinity();
+  }
   return negative ? -value : value;
 }
 
