@@ -11,11 +11,15 @@ std::string DirectoryLine(std::string_view line) {
   return TrimBlanks(text) + "\\";
 }
 
+void ParseConfiguration(const std::vector<std::string>& lines, ConfigurationValues& v) {
+  v.GameDirectory = DirectoryLine(LineAt(lines, 1));
+  v.FrameworkDirectory = DirectoryLine(LineAt(lines, 2));
+  for (size_t n = 3; n <= 6; ++n) LineAt(lines, n);  // read past, not used
+  v.PortIrq = RoundToInt16(ReadNumber(LineAt(lines, 7)));
+}
+
 ConfigurationValues ParseConfiguration(const std::vector<std::string>& lines) {
-  if (lines.size() < ConfigurationLines) throw RuntimeError(ErrorNumber::InputPastEnd);
   ConfigurationValues v;
-  v.GameDirectory = DirectoryLine(lines[0]);
-  v.FrameworkDirectory = DirectoryLine(lines[1]);
-  v.PortIrq = RoundToInt16(ReadNumber(lines[6]));
+  ParseConfiguration(lines, v);
   return v;
 }

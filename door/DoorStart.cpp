@@ -74,12 +74,23 @@ void Door::ReadConfiguration(const std::string& name) {
   if (!FileExists(name))
     FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", 0);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
-  ConfigurationValues v;
-  WithRetry([&] { v = ParseConfiguration(ReadTextLines(file, ConfigurationLines)); });
+  WithRetry([&] {
+    ConfigurationValues v;
+    // What was read before an error counts: a short file logs beside line 2's directory.
+    auto take = [&] {
+      State.GameDirectory = v.GameDirectory;
+      State.FrameworkDirectory = v.FrameworkDirectory;
+      State.PortIrq = v.PortIrq;
+    };
+    try {
+      ParseConfiguration(ReadTextLines(file, ConfigurationLines), v);
+    } catch (const RuntimeError&) {
+      take();
+      throw;
+    }
+    take();
+  });
   file.Close();
-  State.GameDirectory = v.GameDirectory;
-  State.FrameworkDirectory = v.FrameworkDirectory;
-  State.PortIrq = v.PortIrq;
   if (!FileExists(State.GameDirectory + "PLAYER.DAT"))
     FatalExit("Invalid configuration file!!!, Terminating...", 0);
   State.ConfigLoaded = 1;

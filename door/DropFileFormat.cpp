@@ -6,11 +6,6 @@
 #include "platform/RuntimeError.h"
 
 namespace {
-// Line n (from 1), as a read of it would find it.
-const std::string& Line(const std::vector<std::string>& lines, size_t n) {
-  if (lines.size() < n) throw RuntimeError(ErrorNumber::InputPastEnd);
-  return lines[n - 1];
-}
 bool Holds(const std::string& line, std::string_view word) {
   return UpperCase(line).find(word) != std::string::npos;
 }
@@ -21,27 +16,27 @@ std::string TempDropFileName(int16_t node) { return "INFO$$$$." + std::to_string
 
 DropFileValues ParseDropFile(const std::vector<std::string>& lines) {
   DropFileValues v;
-  v.PlayerNumber = RoundToInt16(ReadNumber(Line(lines, 1)));
-  v.AnsiMode = ReadNumber(Line(lines, 2)) > 2 ? 1 : 0;  // compared before any rounding
-  Line(lines, 3);
-  v.FairyFlag = Holds(Line(lines, 4), "YES") ? 1 : 0;
-  v.TimeLeft = RoundToInt16(ReadNumber(Line(lines, 5)));
-  v.DropPlayerName = PadText(Line(lines, 6), 30);
-  Line(lines, 7);
-  Line(lines, 8);
-  v.PortNumber = RoundToInt16(ReadNumber(Line(lines, 9)));
-  v.BaudRate = RoundToInt32(ReadNumber(Line(lines, 10)));
-  v.OverrideBaudRate = RoundToInt32(ReadNumber(Line(lines, 11)));
-  v.UseFossil = Holds(Line(lines, 12), "FOSSIL") ? 1 : 0;
-  Line(lines, 13);
-  Line(lines, 14);
+  v.PlayerNumber = RoundToInt16(ReadNumber(LineAt(lines, 1)));
+  v.AnsiMode = ReadNumber(LineAt(lines, 2)) > 2 ? 1 : 0;  // compared before any rounding
+  LineAt(lines, 3);
+  v.FairyFlag = Holds(LineAt(lines, 4), "YES") ? 1 : 0;
+  v.TimeLeft = RoundToInt16(ReadNumber(LineAt(lines, 5)));
+  v.DropPlayerName = PadText(LineAt(lines, 6), 30);
+  LineAt(lines, 7);
+  LineAt(lines, 8);
+  v.PortNumber = RoundToInt16(ReadNumber(LineAt(lines, 9)));
+  v.BaudRate = RoundToInt32(ReadNumber(LineAt(lines, 10)));
+  v.OverrideBaudRate = RoundToInt32(ReadNumber(LineAt(lines, 11)));
+  v.UseFossil = Holds(LineAt(lines, 12), "FOSSIL") ? 1 : 0;
+  LineAt(lines, 13);
+  LineAt(lines, 14);
   return v;
 }
 
 std::string BuildDropFile(const std::vector<std::string>& lines, int16_t fairyFlag, int16_t timeLeft) {
   std::string out;
   for (size_t n = 1; n <= DropFileLines; ++n) {
-    const std::string& read = Line(lines, n);
+    const std::string& read = LineAt(lines, n);
     if (n == 4)
       out += fairyFlag == 1 ? "FAIRY YES" : "FAIRY NO";
     else if (n == 5)

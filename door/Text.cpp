@@ -1,6 +1,7 @@
 #include "door/Text.h"
 
 #include "platform/DosFiles.h"
+#include "platform/RuntimeError.h"
 
 std::string UpperCase(std::string_view text) {
   std::string s(text);
@@ -20,4 +21,9 @@ std::vector<std::string> ReadTextLines(DosFile& file, size_t count) {
   std::vector<std::string> lines;
   while (lines.size() < count && !file.AtEnd()) lines.push_back(file.ReadLine());
   return lines;
+}
+
+const std::string& LineAt(const std::vector<std::string>& lines, size_t n) {
+  if (lines.size() < n) throw RuntimeError(ErrorNumber::InputPastEnd);
+  return lines[n - 1];
 }

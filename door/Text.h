@@ -11,5 +11,8 @@ class DosFile;
 std::string UpperCase(std::string_view text);
 // Removes blanks on both sides.
 std::string TrimBlanks(std::string_view text);
+// Line n (from 1) of lines read from a file; RuntimeError 62 (input past
+// end) when the file had fewer, as reading that line would have found.
+const std::string& LineAt(const std::vector<std::string>& lines, size_t n);
 // Up to `count` lines from the file's current position; fewer at its end.
 std::vector<std::string> ReadTextLines(DosFile& file, size_t count);

@@ -56,6 +56,14 @@ TEST(ParseConfiguration, SevenLinesOrErrorSixtyTwo) {
   EXPECT_EQ(ErrorOf({}), ErrorNumber::InputPastEnd);
 }
 
+TEST(ParseConfiguration, WhatWasReadBeforeAnErrorIsKept) {
+  ConfigurationValues v;
+  std::vector<std::string> lines = {"/srv/game/", "/srv/door/", "three"};
+  EXPECT_EQ(doortest::ErrorOf([&] { ParseConfiguration(lines, v); }), ErrorNumber::InputPastEnd);
+  EXPECT_EQ(v.GameDirectory, "/srv/game/");
+  EXPECT_EQ(v.FrameworkDirectory, "/srv/door/");
+}
+
 TEST(ParseConfiguration, AnIrqTooLargeIsOverflow) {
   EXPECT_EQ(ErrorOf(Config("a", "b", "40000")), ErrorNumber::Overflow);
 }
