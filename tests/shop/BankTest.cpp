@@ -14,6 +14,8 @@ struct BankCase {
   const char* Message;  // "" for none
 };
 
+void PrintTo(const BankCase& c, std::ostream* os) { *os << c.Name; }
+
 class BankTest : public ShopTest, public ::testing::WithParamInterface<BankCase> {};
 
 TEST_P(BankTest, MovesGoldOrRefuses) {

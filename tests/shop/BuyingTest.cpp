@@ -77,6 +77,8 @@ struct BuyCase {
   int16_t WeaponAfter, StrengthAfter, ArmourAfter, DefenceAfter;
 };
 
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.Name; }
+
 class BuyCaseTest : public BuyingTest, public ::testing::WithParamInterface<BuyCase> {};
 
 TEST_P(BuyCaseTest, ChangesTheRecordAsItShould) {

@@ -42,6 +42,8 @@ struct MenuKeyCase {
   const char* Screen;
 };
 
+void PrintTo(const MenuKeyCase& c, std::ostream* os) { *os << c.Key; }
+
 class MenuKeyTest : public ShopTest, public ::testing::WithParamInterface<MenuKeyCase> {};
 
 // The feature's screen comes up and waits; the idle caller is timed out.

@@ -1,0 +1,199 @@
+#include <filesystem>
+
+#include "ShopTestRig.h"
+#include "platform/DosFiles.h"
+
+namespace {
+
+const char kTurnedAway[] =
+    " \r\n \r\n \r\n \r\nYou  follow the  path  that  usually  leads to  Tam's Pawn Shop,  but\r\n"
+    "there's nothing at the end of it. You promise to come back tommorrow,\r\n"
+    "and you are sure the shop will be back then.\r\n \r\n[Press any key to continue]\r\n";
+const char kIntro[] = "    You follow a dirt path outside of town, knowing that it will take\r\n";
+
+// One run of the program for the caller, from start-up to the exit.
+struct Visit {
+  explicit Visit(const ShopFiles& files) {
+    door.State.CommandLine = "/CP" + files.DoorDir + " /N1";
+    door.State.LockBoundMs = 5;
+    host.line.available = "\x1b[1;1R";
+  }
+  std::optional<DoorExit> Run(std::string_view keys) {
+    for (char c : keys) host.line.Type(std::string(1, c));
+    try {
+      shop.Run();
+    } catch (const DoorExit& e) {
+      return e;
+    }
+    return std::nullopt;
+  }
+  std::string Screen() const { return WithoutSequences(host.line.sent); }
+
+  FakePlatform host;
+  Door door{host};
+  std::deque<float> draws{0.1f, 0.3f, 0.5f, 0.7f};
+  Shop shop{door, std::make_unique<ScriptedRandom>(draws)};
+};
+
+class EntryTest : public ::testing::Test {
+ protected:
+  EntryTest() : savedCwd_(std::filesystem::current_path()) {
+    files.Write(SamplePlayer(), "Bob");
+  }
+  ~EntryTest() override { std::filesystem::current_path(savedCwd_); }
+
+  // A visit at this time that enters, or is turned away, and leaves.
+  std::string VisitAt(int month, int day, int hour = 10, int minute = 0, int second = 0) {
+    Visit v(files);
+    v.host.clock.Set(2024, month, day, hour, minute, second);
+    std::optional<DoorExit> exit = v.Run("kr");
+    EXPECT_TRUE(exit && exit->Flag == 1);
+    return v.Screen();
+  }
+  std::string Amt() const { return files.Read(files.DoorDir + "/PAWN.AMT"); }
+  std::string Dat() const { return files.Read(files.DoorDir + "/PAWN.DAT"); }
+  std::string Log() const { return files.Read(files.DoorDir + "/BRIMOX.ERR"); }
+  static std::string Record(const std::string& stamp) { return PadText("Bob the Caller", 50) + stamp; }
+
+  ShopFiles files;
+
+ private:
+  std::filesystem::path savedCwd_;
+};
+
+TEST_F(EntryTest, TheFirstVisitOnAFreshSystemIsCountedAndRecordedOnLeaving) {
+  std::string screen = VisitAt(3, 5);
+  EXPECT_NE(screen.find(kIntro), std::string::npos);
+  EXPECT_NE(screen.find("                             Tam's Pawn Shop v1.0\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("                             Tam's Pawn Shop v1.0\r\n"), std::string::npos);
+  EXPECT_EQ(Amt(), "1\r\n");
+  EXPECT_EQ(Dat(), Record("030524"));
+  EXPECT_EQ(files.SavedPlayer().CallerName, PadText("Bob the Caller", 50));
+}
+
+TEST_F(EntryTest, ASecondVisitTheSameDayIsTurnedAway) {
+  VisitAt(3, 5, 9);
+  std::string screen = VisitAt(3, 5, 22);
+  EXPECT_EQ(screen.find(kIntro), std::string::npos);
+  EXPECT_NE(screen.find(kTurnedAway), std::string::npos);
+  EXPECT_NE(screen.find("Pausing for five seconds"), std::string::npos);
+  EXPECT_EQ(Amt(), "1\r\n");
+  EXPECT_EQ(Dat(), Record("030524"));
+}
+
+TEST_F(EntryTest, TheNextDayTheCallerIsLetInAgain) {
+  VisitAt(3, 5);
+  std::string screen = VisitAt(3, 6);
+  EXPECT_NE(screen.find(kIntro), std::string::npos);
+  EXPECT_EQ(screen.find("there's nothing at the end of it"), std::string::npos);
+  EXPECT_EQ(Dat(), Record("030624"));
+  EXPECT_EQ(Amt(), "1\r\n");
+}
+
+TEST_F(EntryTest, TheSameDayOfAnotherYearIsAnotherDay) {
+  files.Put(files.DoorDir + "/PAWN.AMT", "1\r\n");
+  files.Put(files.DoorDir + "/PAWN.DAT", Record("030523"));
+  EXPECT_NE(VisitAt(3, 5).find(kIntro), std::string::npos);
+  EXPECT_EQ(Dat(), Record("030524"));
+}
+
+TEST_F(EntryTest, AVisitOverMidnightStoresTheDayOfLeaving) {
+  VisitAt(3, 5, 23, 59, 58);  // the intro's credits pause past midnight
+  EXPECT_EQ(Dat(), Record("030624"));
+}
+
+TEST_F(EntryTest, AReturningCallerKeepsTheRecordNumber) {
+  files.Put(files.DoorDir + "/PAWN.AMT", "2\r\n");
+  files.Put(files.DoorDir + "/PAWN.DAT", PadText("Ann", 50) + "030524" + Record("030124"));
+  VisitAt(3, 5);
+  EXPECT_EQ(Amt(), "2\r\n");
+  EXPECT_EQ(Dat(), PadText("Ann", 50) + "030524" + Record("030524"));
+}
+
+TEST_F(EntryTest, ARegisterLockedByAnotherNodeIsWaitedForAndTheVisitGoesOn) {
+  files.Put(files.DoorDir + "/PAWN.AMT", "0\r\n");
+  DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
+  other.Lock(0, 0, true);
+  Visit v(files);
+  v.host.clock.Set(2024, 3, 5, 10, 0, 0);
+  int secondWaits = 0;
+  int64_t sleptBefore = 0;
+  std::string rowAtRelease;
+  v.host.onSleep = [&](FakePlatform& p) {
+    bool aSecond = p.sleptMs - sleptBefore == 1000;
+    sleptBefore = p.sleptMs;
+    // Start-up waits two seconds of its own; then the first retry's wait,
+    // its message, and the second retry's wait.
+    if (aSecond && ++secondWaits == 4 && other.IsOpen()) {
+      rowAtRelease = RowText(p.video, 25);
+      other.Close();
+    }
+  };
+  std::optional<DoorExit> exit = v.Run("kr");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_NE(rowAtRelease.find("Waiting for file access # 1 (70)"), std::string::npos) << rowAtRelease;
+  EXPECT_NE(v.Screen().find(kIntro), std::string::npos);
+  EXPECT_EQ(Amt(), "1\r\n");
+  EXPECT_EQ(Dat(), Record("030524"));
+}
+
+TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
+  DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
+  other.Lock(0, 0, true);
+  std::string playerBefore = files.Read(files.GameDir + "/PLAYER.DAT");
+  Visit v(files);
+  std::optional<DoorExit> exit = v.Run("kr");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_NE(v.Screen().find("Program ERROR, please notify the SysOp ..."), std::string::npos);
+  EXPECT_NE(Log().find("File access error #70"), std::string::npos) << Log();
+  EXPECT_EQ(files.Read(files.GameDir + "/PLAYER.DAT"), playerBefore);
+  EXPECT_GE(v.host.console.restores, 1);
+}
+
+TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
+  std::filesystem::create_directories(files.DoorDir + "/PAWN.DAT");
+  Visit v(files);
+  std::optional<DoorExit> exit = v.Run("kr");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_NE(Log().find("error #"), std::string::npos) << Log();
+  EXPECT_EQ(v.Screen().find(kIntro), std::string::npos);
+}
+
+struct DirectoryCase {
+  const char* CommandLine;
+  bool Found;
+  const char* Directory;
+};
+
+TEST_F(ShopTest, TheRegisterDirectoryIsTheTextAfterTheFirstCp) {
+  const DirectoryCase cases[] = {
+      {"/CPC:\\DOORS\\SHOP /N1", true, "C:\\DOORS\\SHOP"},
+      {"   /cp/srv/Doors/shop /n1 /db", true, "/srv/Doors/shop"},
+      {"/CP /N1", true, ""},
+      {"/CPfirst /CPsecond /N1", true, "first"},
+      {"/N1 /CP/srv/shop", false, ""},
+      {"/N1", false, ""},
+  };
+  for (const DirectoryCase& c : cases) {
+    door.State.CommandLine = c.CommandLine;
+    EXPECT_EQ(shop.FindRegisterDirectory(), c.Found) << c.CommandLine;
+    EXPECT_EQ(shop.State.RegisterDirectory, c.Directory) << c.CommandLine;
+  }
+}
+
+TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
+  WriteFiles();
+  Type("kr");
+  Draws({0.1f, 0.2f, 0.3f, 0.4f});
+  ASSERT_TRUE(Run([&] { shop.Run(); }));
+  EXPECT_EQ(door.State.DoorName, PadText("Tam's Pawn Shop", 30));
+  EXPECT_EQ(door.State.DoorVersion, " v1.0     ");
+  EXPECT_EQ(shop.State.TipGiven, 0);
+  EXPECT_EQ(shop.State.Stock[0].ItemName, "Dagger");
+  EXPECT_EQ(shop.State.Stock[3].ItemName, "Iron Armour");
+}
+
+}  // namespace
