@@ -171,6 +171,14 @@ void WriteWholeDemo(const DemoPaths& paths, int player, std::ostream& out) {
   ResetRegister(paths, out);
 }
 
+// The door's register folder ends at the first blank of its command line,
+// so a folder with a blank is given from the game folder, as VARN starts it.
+void ShowHowToPlay(const DemoPaths& paths, std::ostream& out) {
+  bool blank = paths.Door.find(' ') != std::string::npos;
+  out << "play:  cd " << (blank ? "'" + paths.Game + "'" : paths.Game) << " && pawnshop /CP"
+      << (blank ? std::string("../door") : paths.Door) << " /N1\n";
+}
+
 int Run(Arguments& args, std::ostream& out) {
   bool force = args.TakeFlag("--force");
   bool resetRegister = args.TakeFlag("--reset-register");
@@ -202,7 +210,7 @@ int Run(Arguments& args, std::ostream& out) {
   } catch (const RuntimeError& error) {
     throw AdminFailure{AdminExit::Problem, "the demo could not be written: " + ErrorText(error)};
   }
-  out << "play:  cd " << paths.Game << " && pawnshop /CP" << paths.Door << " /N1\n";
+  ShowHowToPlay(paths, out);
   return AdminExit::Ok;
 }
 

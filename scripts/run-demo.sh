@@ -32,6 +32,7 @@ player=${DEMO_PLAYER:-1}
 "$admin" demo "$demo" --reset-register --player "$player" >/dev/null
 echo "run-demo: demo player $player, visit register reset; the shop starts"
 
-# VARN starts a door from its own folder.
+# VARN starts a door from its own folder. The door folder is given from
+# there, since the door's register folder would end at a blank in its path.
 cd "$demo/game"
-exec "$door" "/CP$demo/door" /N1
+exec "$door" /CP../door /N1
