@@ -2,12 +2,6 @@
 
 namespace {
 
-size_t Occurrences(std::string_view haystack, std::string_view needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
-
 class BuyingTest : public ShopTest {
  protected:
   void SetUp() override {

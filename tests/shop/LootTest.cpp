@@ -56,11 +56,7 @@ TEST_F(LootTest, TakingArmourSwapsTheDefenceBonusOnly) {
 TEST_F(LootTest, NoneTakesNothingAndOtherKeysRedrawTheScreen) {
   ASSERT_TRUE(Loot("x\r5Nk"));
   std::string s = Screen();
-  size_t screens = 0;
-  for (size_t at = s.find("What do you want to take?"); at != std::string::npos;
-       at = s.find("What do you want to take?", at + 1))
-    ++screens;
-  EXPECT_EQ(screens, 4u);
+  EXPECT_EQ(Occurrences(s, "What do you want to take?"), 4u);
   EXPECT_EQ(s.find("You wield"), std::string::npos);
   EXPECT_NE(s.find("              (N)one\r\n \r\n" + std::string(kParting)), std::string::npos);
   EXPECT_EQ(EncodePlayerRecord(files.SavedPlayer()), EncodePlayerRecord(player));

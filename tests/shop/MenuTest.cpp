@@ -4,12 +4,6 @@ namespace {
 
 const std::string kEsc = "\x1b[";
 
-std::string Count(std::string_view haystack, std::string_view needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
-  return std::to_string(n);
-}
-
 TEST_F(ShopTest, MenuScreenBytesForAnAnsiCaller) {
   StartDoor();
   shop.DrawMenu();
@@ -32,7 +26,7 @@ TEST_F(ShopTest, UnknownKeysRedrawTheMenuAndRLeavesTheShop) {
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   // Five menus, then the credits on leaving.
-  EXPECT_EQ(Count(Screen(), "eturn to VARN"), "5");
+  EXPECT_EQ(Occurrences(Screen(), "eturn to VARN"), 5u);
   EXPECT_NE(Screen().find("Pausing for five seconds"), std::string::npos);
   EXPECT_NE(Screen().find("Tam's Pawn Shop v1.0"), std::string::npos);
 }

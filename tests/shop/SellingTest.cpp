@@ -61,9 +61,7 @@ TEST_F(SellingTest, AnyAnswerButYKeepsTheItem) {
 
 TEST_F(SellingTest, NevermindAndEnterReturnAtOnceAndOtherKeysAskAgain) {
   Sell("xq\r");
-  size_t screens = 0;
-  for (size_t at = Sent().find("\x1b[2J"); at != std::string::npos; at = Sent().find("\x1b[2J", at + 1)) ++screens;
-  EXPECT_EQ(screens, 3u);
+  EXPECT_EQ(Occurrences(Sent(), "\x1b[2J"), 3u);
   EXPECT_EQ(Screen().find("I will give you"), std::string::npos);
   EXPECT_EQ(Player().WeaponNumber, 3);
 }

@@ -25,6 +25,12 @@ std::string WithoutSequences(std::string_view bytes) {
   return out;
 }
 
+size_t Occurrences(std::string_view haystack, std::string_view needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
 namespace {
 std::unique_ptr<RandomSource> MakeRandom(std::deque<float>& draws, ScriptedRandom*& out) {
   auto r = std::make_unique<ScriptedRandom>(draws);

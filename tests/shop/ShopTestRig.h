@@ -35,6 +35,8 @@ float StockDraw(int item);
 
 // The bytes with every ESC [ ... sequence taken out.
 std::string WithoutSequences(std::string_view bytes);
+// How often a text appears (overlapping ones counted).
+size_t Occurrences(std::string_view haystack, std::string_view needle);
 
 class ShopTest : public ::testing::Test {
  protected:
