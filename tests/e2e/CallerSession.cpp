@@ -42,6 +42,19 @@ bool CallerSession::Answer(const std::string& prompt, const std::string& keys) {
   return true;
 }
 
+bool CallerSession::TypeLine(const std::string& text) {
+  for (char c : text) {
+    // Settle first: a digit could otherwise be found in a colour sequence.
+    process->ReadFor(milliseconds(100));
+    process->Mark();
+    process->Send(std::string(1, c));
+    if (!Expect(std::string(1, c))) return false;
+  }
+  process->ReadFor(milliseconds(100));
+  process->Send("\r");
+  return true;
+}
+
 bool CallerSession::EnterShop() {
   return Answer("Press any key to continue", " ") && Expect("Pausing for five seconds") &&
          Expect("eturn to VARN");

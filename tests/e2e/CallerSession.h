@@ -17,6 +17,9 @@ class CallerSession {
   bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));
   // Waits for the text, then sends the key(s).
   bool Answer(const std::string& prompt, const std::string& keys);
+  // Types a line key by key, each after the echo of the one before: the
+  // door drops what arrives while it echoes, as a person would not notice.
+  bool TypeLine(const std::string& text);
   // From the intro screen to the main menu.
   bool EnterShop();
   // From the main menu out through the credits; true when the door exited 0.

@@ -99,6 +99,8 @@ const StartupCase kCases[] = {
      NormalArgs, true, [](const DoorFixture&) { return Fixed("Program error #62, Terminating..."); }},
 };
 
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.Title; }
+
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(StartupFailure, LogsItsLineWritesNothingAndExitsZero) {

@@ -16,7 +16,7 @@ std::string TodayStamp() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
   return buf;
 }
@@ -77,9 +77,9 @@ TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
   // Deposit 100, then withdraw 40.
   ASSERT_TRUE(caller.Answer("eturn to VARN", "g"));
   ASSERT_TRUE(caller.Answer("eturn", "d"));
-  ASSERT_TRUE(caller.Answer("How much to deposit?", "100\r"));
+  ASSERT_TRUE(caller.Expect("How much to deposit?") && caller.TypeLine("100"));
   ASSERT_TRUE(caller.Answer("Gold in Bank:", "w"));
-  ASSERT_TRUE(caller.Answer("How much to withdraw?", "40\r"));
+  ASSERT_TRUE(caller.Expect("How much to withdraw?") && caller.TypeLine("40"));
   ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
 
   // Sell the armour.
@@ -164,7 +164,7 @@ TEST_F(Visit, APlainTextCallerGetsNoColourSequences) {
   fixture.WriteDropFile(d);
   CallerSession caller(fixture, 1, /*answerProbe=*/true);
   ASSERT_TRUE(caller.EnterShop());
-  ASSERT_TRUE(caller.Answer("eturn to VARN", "v"));
+  ASSERT_TRUE(caller.Answer("", "v"));
   ASSERT_TRUE(caller.Answer("Player Statistics for", " "));
   ASSERT_TRUE(caller.Expect("eturn to VARN"));
   ASSERT_TRUE(caller.LeaveShop());
@@ -190,7 +190,7 @@ TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
   ASSERT_TRUE(caller.EnterShop());
   ASSERT_TRUE(caller.Answer("", "g"));
   ASSERT_TRUE(caller.Answer("eturn", "d"));
-  ASSERT_TRUE(caller.Answer("How much to deposit?", "250\r"));
+  ASSERT_TRUE(caller.Expect("How much to deposit?") && caller.TypeLine("250"));
   ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
   ASSERT_TRUE(caller.Expect("eturn to VARN"));
   caller.process->HangUp();
@@ -211,7 +211,7 @@ TEST_F(Visit, TerminationFollowedByKillStillSavesTheVisit) {
   ASSERT_TRUE(caller.EnterShop());
   ASSERT_TRUE(caller.Answer("", "g"));
   ASSERT_TRUE(caller.Answer("eturn", "d"));
-  ASSERT_TRUE(caller.Answer("How much to deposit?", "1\r"));
+  ASSERT_TRUE(caller.Expect("How much to deposit?") && caller.TypeLine("1"));
   ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
   ASSERT_TRUE(caller.Expect("eturn to VARN"));
   caller.process->Signal(SIGTERM);
