@@ -2,6 +2,7 @@
 // the way the door's start-up does, and says in plain words what would stop
 // the door, with the line the door would put in its error log.
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -174,6 +175,12 @@ std::optional<PlayerRecord> CheckRecord(const PlayerFileView& file, const DropFi
     report.Problem("drop-file line 1 holds player number " + std::to_string(d.PlayerNumber) +
                        "; record numbers start at 1 (player number 0)",
                    ProgramError(ErrorNumber::BadRecordNumber));
+    return std::nullopt;
+  }
+  if (number > std::numeric_limits<int16_t>::max()) {
+    report.Problem("drop-file line 1 holds player number " + std::to_string(d.PlayerNumber) +
+                       "; record numbers are 16-bit",
+                   ProgramError(ErrorNumber::Overflow));
     return std::nullopt;
   }
   if (number > file.RecordCount) {
