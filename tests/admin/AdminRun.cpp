@@ -6,18 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/LinuxClock.h"
 #include "shop/VisitRegister.h"
 
 extern char** environ;
 
-AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& workingDirectory) {
+AdminResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDirectory, int seconds) {
   TempDir capture;
   std::string outPath = capture / "out", errPath = capture / "err";
-  std::string program = PAWNSHOP_ADMIN_BIN;
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -34,14 +37,27 @@ AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& wo
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+
   int status = 0;
-  waitpid(pid, &status, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   AdminResult result;
   result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.Out = capture.Read("out");
   result.Err = capture.Read("err");
   return result;
+}
+
+AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& workingDirectory) {
+  return RunProgram(PAWNSHOP_ADMIN_BIN, args, workingDirectory);
 }
 
 DemoFolder::DemoFolder() {

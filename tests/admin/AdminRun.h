@@ -15,7 +15,10 @@ struct AdminResult {
 // Today's MMDDYY by the local clock.
 std::string Today();
 
-// The program with these arguments, from `workingDirectory`.
+// A program with these arguments, from `workingDirectory`, standard input
+// empty; killed after `seconds` (exit 128 + 9 then).
+AdminResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingDirectory, int seconds = 30);
 AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& workingDirectory);
 
 // A temporary folder with the demo written into Root/demo by the tool itself.

@@ -40,56 +40,75 @@ TEST(ConfigCheck, NamesMatchAsTheDoorMatchesThem) {
 struct Breakage {
   const char* name;
   std::function<void(const DemoFolder&)> Break;
-  std::vector<std::string> says;  // each on the output
+  std::string Says;        // on the output
+  std::string DoorLogs;    // the door's log message for it
 };
 
-TEST(ConfigCheck, EachProblemIsNamedWithTheDoorsMessage) {
-  const Breakage cases[] = {
-      {"no configuration file",
-       [](const DemoFolder& d) { std::filesystem::remove(d.Config); },
-       {"BRIMOX1.DAT is missing", "Configfile NOT FOUND or INVALID CommandLine Parameter!!!"}},
-      {"a short configuration file",
-       [](const DemoFolder& d) { d.KeepLines(d.Config, 5); },
-       {"has 5 lines; the door reads 7", "Program error #62, Terminating..."}},
-      {"a game folder without PLAYER.DAT",
-       [](const DemoFolder& d) { std::filesystem::remove(d.PlayerFile); },
-       {"holds no PLAYER.DAT", "Invalid configuration file!!!, Terminating..."}},
-      {"no drop file",
-       [](const DemoFolder& d) { std::filesystem::remove(d.DropFile); },
-       {"INFO.1 is missing", "INFO.1 NOT FOUND!!!, Terminating..."}},
-      {"a short drop file",
-       [](const DemoFolder& d) { d.KeepLines(d.DropFile, 10); },
-       {"has 10 lines; the door reads 14", "Program error #62, Terminating..."}},
-      {"a name that does not match its record",
-       [](const DemoFolder& d) { d.SetLine(d.DropFile, 6, "Somebody Else"); },
-       {"\"Somebody Else\" but record 1 is \"Goldwin\"", "Varn PLAYER.DAT Corrupt!!!, Terminating..."}},
-      {"a player number past the player file",
-       [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "5"); },
-       {"asks for record 6 but the player file holds 5", "Program error #5, Terminating..."}},
-      {"a negative player number",
-       [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "-2"); },
-       {"player number -2", "Program error #63, Terminating..."}},
-      {"the last player number, whose record number is too large",
-       [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "32767"); },
-       {"player number 32767", "Program error #6, Terminating..."}},
-      {"a drop-file number too large for its field",
-       [](const DemoFolder& d) { d.SetLine(d.DropFile, 5, "40000"); },
-       {"number too large", "Program error #6, Terminating..."}},
-  };
-  for (const Breakage& c : cases) {
-    SCOPED_TRACE(c.name);
-    DemoFolder d;
-    c.Break(d);
-    auto before = d.Snapshot();
-    AdminResult r = Check(d);
-    EXPECT_EQ(r.Exit, 1) << r.Out;
-    EXPECT_NE(r.Out.find("PROBLEM"), std::string::npos) << r.Out;
-    for (const std::string& text : c.says) {
-      EXPECT_NE(r.Out.find(text), std::string::npos) << text << "\n" << r.Out;
-    }
-    EXPECT_EQ(d.Snapshot(), before);
-  }
+void PrintTo(const Breakage& b, std::ostream* out) { *out << b.name; }
+
+const Breakage Breakages[] = {
+    {"NoConfigurationFile", [](const DemoFolder& d) { std::filesystem::remove(d.Config); },
+     "BRIMOX1.DAT is missing",
+     "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating..."},
+    {"ShortConfigurationFile", [](const DemoFolder& d) { d.KeepLines(d.Config, 5); },
+     "has 5 lines; the door reads 7", "Program error #62, Terminating..."},
+    {"GameFolderWithoutPlayerFile", [](const DemoFolder& d) { std::filesystem::remove(d.PlayerFile); },
+     "holds no PLAYER.DAT", "Invalid configuration file!!!, Terminating..."},
+    {"NoDropFile", [](const DemoFolder& d) { std::filesystem::remove(d.DropFile); },
+     "INFO.1 is missing", "INFO.1 NOT FOUND!!!, Terminating..."},
+    {"ShortDropFile", [](const DemoFolder& d) { d.KeepLines(d.DropFile, 10); },
+     "has 10 lines; the door reads 14", "Program error #62, Terminating..."},
+    {"NameNotMatchingItsRecord", [](const DemoFolder& d) { d.SetLine(d.DropFile, 6, "Somebody Else"); },
+     "\"Somebody Else\" but record 1 is \"Goldwin\"", "Varn PLAYER.DAT Corrupt!!!, Terminating..."},
+    {"PlayerNumberPastThePlayerFile", [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "5"); },
+     "asks for record 6 but the player file holds 5", "Program error #5, Terminating..."},
+    {"NegativePlayerNumber", [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "-2"); },
+     "player number -2", "Program error #63, Terminating..."},
+    {"LastPlayerNumberOverflowsTheRecordNumber",
+     [](const DemoFolder& d) { d.SetLine(d.DropFile, 1, "32767"); }, "player number 32767",
+     "Program error #6, Terminating..."},
+    {"NumberTooLargeForItsField", [](const DemoFolder& d) { d.SetLine(d.DropFile, 5, "40000"); },
+     "number too large", "Program error #6, Terminating..."},
+};
+
+class ConfigCheckProblem : public testing::TestWithParam<Breakage> {};
+
+TEST_P(ConfigCheckProblem, IsNamedWithTheDoorsMessageAndNothingIsWritten) {
+  DemoFolder d;
+  GetParam().Break(d);
+  auto before = d.Snapshot();
+  AdminResult r = Check(d);
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("PROBLEM"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find(GetParam().Says), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the door stops and logs: "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find(GetParam().DoorLogs), std::string::npos) << r.Out;
+  EXPECT_EQ(d.Snapshot(), before);
 }
+
+// The real door on the same files logs what the check said it would.
+TEST_P(ConfigCheckProblem, IsWhatTheDoorItselfLogs) {
+  DemoFolder d;
+  GetParam().Break(d);
+  AdminResult check = Check(d);
+  std::string marker = "the door stops and logs: ";
+  size_t at = check.Out.find(marker);
+  ASSERT_NE(at, std::string::npos) << check.Out;
+  at += marker.size();
+  std::string said = check.Out.substr(at, check.Out.find('\n', at) - at);
+
+  AdminResult door = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + d.DoorDir, "/N1"}, d.GameDir);
+  EXPECT_EQ(door.Exit, 0);
+  std::string log = d.Read(d.DoorDir + "/BRIMOX.ERR") + d.Read(d.GameDir + "/BRIMOX.ERR");
+  ASSERT_GE(log.size(), 19u + 2u) << "the door logged nothing";
+  // MM-DD-YYYY-HH:MM:SS, then the message.
+  EXPECT_EQ(log.substr(19, log.size() - 19 - 2), said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breakages, ConfigCheckProblem, testing::ValuesIn(Breakages),
+                         [](const testing::TestParamInfo<Breakage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ConfigCheck, ProblemsOfPlayerFileAndDropFileAreNamedInOneRun) {
   DemoFolder d;
