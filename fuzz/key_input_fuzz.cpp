@@ -1,0 +1,106 @@
+// What a caller and a sysop can type: a script of line bytes, local keys
+// (extended ones too) and a dropped carrier, played through GetKey and
+// InputLine on the fake platform. GetKey returns only Enter (""), backspace
+// or one byte from 32 to 122; every other key goes to the door's handler;
+// a line holds only 32 to 122; the local cursor is hidden again after a line.
+#include <cstdint>
+#include <string>
+
+#include "fakes/FakePlatform.h"
+#include "FuzzSupport.h"
+#include "term/ColorOutput.h"
+#include "term/KeyInput.h"
+
+namespace {
+struct CarrierGone {};
+
+bool PlainKey(std::string_view key) {
+  return key.size() == 1 && static_cast<uint8_t>(key[0]) >= 32 && static_cast<uint8_t>(key[0]) <= 122;
+}
+
+class RecordingClient : public KeyWaitClient {
+ public:
+  void WaitBegins() override { ++waits; }
+  void WaitPass() override { ++passes; }
+  void OtherKey(std::string_view key) override {
+    Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
+    ++others;
+  }
+  int waits = 0, passes = 0, others = 0;
+};
+
+void RequireKey(const std::string& key) {
+  Require(key.empty() || key == "\b" || PlainKey(key), "GetKey returns Enter, backspace or 32 to 122");
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  FakePlatform platform;
+  platform.maxIdleWaits = 2;
+  int16_t irq = 0;
+  platform.line.OpenPort(1, irq, 8, 0, 38400, 0, true);
+  platform.line.SetCarrierWatch(2);
+  platform.line.SetCarrierLostHandler([] { throw CarrierGone{}; });
+  int dropAtWait = -1;
+
+  // The script: 0 a chunk of line bytes, 1 a local key, 2 an extended local
+  // key, 3 the carrier drops at a later wait.
+  size_t i = 1;
+  while (i < size) {
+    uint8_t op = data[i++];
+    switch (op & 3) {
+      case 0: {
+        size_t n = std::min<size_t>(op >> 2, size - i);
+        platform.line.Type(std::string(reinterpret_cast<const char*>(data + i), n));
+        i += n;
+        break;
+      }
+      case 1:
+        if (i < size) platform.console.Press(std::string(1, static_cast<char>(data[i++])));
+        break;
+      case 2:
+        if (i < size) platform.console.Press(std::string{'\0', static_cast<char>(data[i++])});
+        break;
+      case 3: dropAtWait = op >> 2; break;
+    }
+  }
+  platform.onWait = [dropAtWait](FakePlatform& p) {
+    if (p.waits == dropAtWait) p.line.DropCarrier();
+  };
+
+  VideoMemory& video = platform.video;
+  RecordingScreenHost host;
+  LocalScreen screen(video, host);
+  screen.Prepare();
+  const int16_t ansiMode = data[0] & 1;
+  ColorOutput output(screen, platform.line, ansiMode);
+  RecordingClient client;
+  KeyInput input(platform, output, screen, client);
+  const bool lines = (data[0] >> 1) & 1;
+
+  try {
+    for (int call = 0; call < 10000; ++call) {
+      if (lines) {
+        try {
+          std::string line = input.InputLine("?");
+          for (char c : line) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
+          Require(platform.line.sent.ends_with("\r\n"), "Enter ends the line with CR LF");
+        } catch (...) {
+          Require(screen.CursorVisible == 0, "the local cursor is hidden after a line");
+          throw;
+        }
+        Require(screen.CursorVisible == 0, "the local cursor is hidden after a line");
+      } else {
+        RequireKey(input.GetKey());
+      }
+      RequireScreenInBounds(screen, video.Bytes.size());
+    }
+  } catch (const CarrierGone&) {
+  } catch (const std::runtime_error& e) {
+    Require(std::string_view(e.what()) == "FakePlatform: script ran dry", "only the end of the script");
+  }
+  Require(client.waits >= 1 && client.passes >= client.waits, "every wait runs its passes");
+  RequireScreenInBounds(screen, video.Bytes.size());
+  return 0;
+}
