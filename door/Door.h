@@ -33,6 +33,7 @@ class Door : public KeyWaitClient {
   // Part 1.2
   void LoadPlayerRecord();
   void SavePlayerRecord();
+  void SyncPlayerFile();
   // Result codes: 30 done, 32 past the last record, 34 no such file.
   int ReadRecordAt(const std::string& name, int number, std::string& bytes);
   int WriteRecordAt(const std::string& name, int number, std::string_view bytes);

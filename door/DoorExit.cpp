@@ -14,6 +14,7 @@ void Door::SaveCallerData() {
   if (!State.RecordLoaded || State.CallerDataSaved) return;
   SavePlayerRecord();
   RewriteDropFile();
+  SyncPlayerFile();
   State.CallerDataSaved = true;
 }
 

@@ -49,7 +49,6 @@ int Door::WriteRecordAt(const std::string& name, int number, std::string_view by
     int64_t at = RecordOffset(number);
     file.Lock(at, kRecordSize, true, State.LockBoundMs);
     file.WriteAt(at, bytes);  // the whole record in one write
-    file.Sync();
     file.Unlock(at, kRecordSize);
   });
   file.Close();
@@ -71,4 +70,15 @@ void Door::SavePlayerRecord() {
   std::string bytes;
   WithRetry([&] { bytes = EncodePlayerRecord(State.Player); });
   WriteRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
+}
+
+// Once written, the record survives the process being killed; the flush to
+// the disk comes after the drop file, so a host that kills us a moment after
+// its signal finds both files rewritten.
+void Door::SyncPlayerFile() {
+  WithRetry([&] {
+    DosFile file = DosFile::Open(State.PlayerFilePath, OpenMode::Random);
+    file.Sync();
+    file.Close();
+  });
 }

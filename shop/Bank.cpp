@@ -1,4 +1,6 @@
 // Tam's bank: gold moved between hand and bank, the host game's own fields.
+#include <cmath>
+
 #include "door/NumberText.h"
 #include "shop/RecordArithmetic.h"
 #include "shop/Shop.h"
@@ -45,8 +47,11 @@ void Shop::MoveGold(const BankMove& move) {
   double source = move.Source, target = move.Target;
   // 1 moves the whole balance, but only after the too-much test.
   bool all = amount == 1 && amount <= source;
-  double newSource = all ? 0 : source - amount;
-  double newTarget = all ? target + source : target + amount;
+  // A fraction is rounded once and the same whole amount leaves one field and
+  // reaches the other: rounding each balance apart could make or lose gold.
+  double moved = all ? source : std::nearbyint(amount);
+  double newSource = source - moved;
+  double newTarget = target + moved;
   // A move that would pass the 32-bit limit is refused: no gold made or lost.
   bool fits = FitsWhole32(newSource) && FitsWhole32(newTarget);
   if (amount > source || (amount >= 0 && !fits)) {

@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         BankCase{"NegativeDeposit", "d-5\rr", 500, 7, 500, 7, kDepositBelowZero},
         BankCase{"OneFromAnEmptyBank", "w1\rr", 0, 7, 0, 7, kTooMuch},
         BankCase{"OneAndAHalf", "w1.5\rr", 10, 0, 8, 2, ""},
+        // Rounding each balance apart would leave 10 and 2: a gold piece made.
+        BankCase{"AFractionMakesNoGold", "w1.5\rr", 11, 0, 9, 2, ""},
         BankCase{"BackspaceEdits", "w3\b2\rr", 10, 0, 8, 2, ""},
         BankCase{"DepositAll", "D1\rR", 200, 300, 500, 0, ""},
         BankCase{"DepositSome", "d250\rr", 200, 300, 450, 50, ""},
