@@ -42,6 +42,14 @@ std::string ProgramError(int number) {
   return "Program error #" + std::to_string(number) + ", Terminating...";
 }
 
+// What the door logs for an error on a file: the access errors it waits on
+// end as "File access error" once its retries are used up.
+std::string FileErrorMessage(int number) {
+  bool retried = number == ErrorNumber::FileNotFound || number == ErrorNumber::PermissionDenied ||
+                 number == ErrorNumber::PathFileAccessError;
+  return retried ? "File access error #" + std::to_string(number) : ProgramError(number);
+}
+
 std::string Shown(const std::string& dosPath) { return ResolvePath(dosPath); }
 
 // The lines of a text file as the door's reads take them, or nothing after
@@ -61,10 +69,7 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path, size_
     return lines;
   } catch (const RuntimeError& e) {
     report.Problem(what + " " + Shown(path) + " cannot be read: " + ErrorText(e),
-                   e.Number == ErrorNumber::FileNotFound || e.Number == ErrorNumber::PermissionDenied ||
-                           e.Number == ErrorNumber::PathFileAccessError
-                       ? "File access error #" + std::to_string(e.Number)
-                       : ProgramError(e.Number));
+                   FileErrorMessage(e.Number));
     return std::nullopt;
   }
 }
