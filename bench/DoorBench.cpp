@@ -95,10 +95,15 @@ void StepTowardsMenu(Node& node, LinePump& pump, size_t i, DoorFigures& f) {
 
 void StartAll(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& o, DoorFigures& f) {
   auto end = BenchClock::now() + o.StartTimeout;
-  while (f.AtMenu < f.Nodes && BenchClock::now() < end) {
+  auto settled = [&] {
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].At != Stage::Menu && !pump.Closed(i)) return false;
+    return true;
+  };
+  while (!settled() && BenchClock::now() < end) {
     pump.RunUntil(
         std::min(end, BenchClock::now() + milliseconds(250)),
-        [&](size_t i) { StepTowardsMenu(nodes[i], pump, i, f); }, [&] { return f.AtMenu == f.Nodes; });
+        [&](size_t i) { StepTowardsMenu(nodes[i], pump, i, f); }, settled);
     for (auto& n : nodes)
       if (n.At == Stage::Credits && BenchClock::now() - n.KeySent > kIntroResend) {
         n.KeySent = BenchClock::now();
@@ -107,11 +112,15 @@ void StartAll(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& 
       }
   }
   if (f.AtMenu < f.Nodes) {
-    int stuck[4] = {0, 0, 0, 0};
-    for (const auto& n : nodes) ++stuck[static_cast<int>(n.At)];
+    int stuck[4] = {0, 0, 0, 0}, ended = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      ++stuck[static_cast<int>(nodes[i].At)];
+      ended += pump.Closed(i) ? 1 : 0;
+    }
     f.Problem = std::to_string(f.Nodes - f.AtMenu) + " of " + std::to_string(f.Nodes) +
                 " nodes did not reach the menu (waiting for probe " + std::to_string(stuck[0]) + ", intro " +
-                std::to_string(stuck[1]) + ", menu " + std::to_string(stuck[2]) + ")";
+                std::to_string(stuck[1]) + ", menu " + std::to_string(stuck[2]) + "; " + std::to_string(ended) +
+                " doors ended)";
     for (size_t i = 0; i < nodes.size(); ++i)
       if (nodes[i].At != Stage::Menu) {
         f.Problem += "; node " + std::to_string(i + 1) + " last sent: " + Printable(pump.Received(i), 160);
@@ -198,7 +207,11 @@ DoorFigures MeasureDoors(const DoorBenchOptions& o) {
     MeasureIdle(nodes, pump, o, f);
     MeasureRedraws(nodes, pump, o, f);
   }
-  for (const auto& s : SampleAll(Pids(nodes))) f.PeakRssKiB.push_back(s.PeakRssKiB);
+  for (const auto& s : SampleAll(Pids(nodes))) {
+    f.PeakRssKiB.push_back(s.PeakRssKiB);
+    f.AnonKiB.push_back(s.AnonKiB);
+    f.PssKiB.push_back(s.PssKiB);
+  }
   StopAll(lines, seconds(3));
   return f;
 }

@@ -34,7 +34,7 @@ struct DoorFigures {
   int Sent = 0, Skipped = 0, Lost = 0, Garbled = 0;
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
 
-  std::vector<long> PeakRssKiB;
+  std::vector<long> PeakRssKiB, AnonKiB, PssKiB;  // at the end, per node
 };
 
 DoorFigures MeasureDoors(const DoorBenchOptions& options);

@@ -49,6 +49,8 @@ ProcSample SampleProcess(pid_t pid) {
   std::string status = ReadProc(pid, "status");
   s.Wakeups = FieldOf(status, "voluntary_ctxt_switches", 0);
   s.PeakRssKiB = FieldOf(status, "VmHWM", 0);
+  s.AnonKiB = FieldOf(status, "RssAnon", 0);
+  s.PssKiB = FieldOf(ReadProc(pid, "smaps_rollup"), "Pss", -1);
   s.Ok = true;
   return s;
 }

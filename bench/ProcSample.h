@@ -11,7 +11,9 @@ struct ProcSample {
   double TickSeconds = 0;   // utime + stime from stat (clock ticks)
   long WriteCalls = -1;     // syscw from io; -1 when not readable
   long Wakeups = 0;         // voluntary context switches
-  long PeakRssKiB = 0;      // VmHWM
+  long PeakRssKiB = 0;      // VmHWM: shared library pages count in full
+  long AnonKiB = 0;         // RssAnon: the process's own pages
+  long PssKiB = -1;         // Pss: shared pages split among their users; -1 when not kept
 };
 
 ProcSample SampleProcess(pid_t pid);

@@ -23,20 +23,28 @@ std::string MeanMax(const std::vector<double>& v, int decimals) {
   return Fixed(Mean(v), decimals) + " / " + Fixed(Max(v), decimals);
 }
 
+std::vector<double> Mebibytes(const std::vector<long>& kib) {
+  std::vector<double> mib;
+  for (long k : kib) mib.push_back(static_cast<double>(k) / 1024.0);
+  return mib;
+}
+
 std::string Ratio(double a, double b) { return b > 0 ? Fixed(a / b, 1) + "x" : "-"; }
 
 class Table {
  public:
   explicit Table(const std::vector<NodeCountResult>& results) : results_(results) {}
 
+  // Cells of a K whose doors did not all reach the menu show "-", unless
+  // `always` (the row says how far they got).
   void Row(const std::string& label, const std::function<std::string(const NodeCountResult&)>& cell,
-           const std::string& target = "") {
-    std::string line = Pad(label, 46);
-    for (const auto& r : results_) line += Pad(Ran(r) ? cell(r) : "-", 20);
+           const std::string& target = "", bool always = false) {
+    std::string line = Pad(label, 48);
+    for (const auto& r : results_) line += Pad(always || Ran(r) ? cell(r) : "-", 20);
     text_ += line + target + "\n";
   }
   void Header() {
-    std::string line = Pad("", 46);
+    std::string line = Pad("", 48);
     for (const auto& r : results_) line += Pad("K=" + std::to_string(r.Nodes), 20);
     text_ += line + "target\n";
   }
@@ -56,7 +64,7 @@ class Table {
 void DoorRows(Table& t) {
   t.Row("nodes at the menu", [](const NodeCountResult& r) {
     return std::to_string(r.Door.AtMenu) + "/" + std::to_string(r.Door.Nodes);
-  });
+  }, "", true);
   t.Row("start-up cpu to first screen, ms (mean / max)",
         [](const NodeCountResult& r) { return MeanMax(r.Door.StartCpuMs, 1); });
   t.Row("start-up wall to first screen, ms (mean / max)",
@@ -87,10 +95,13 @@ void DoorRows(Table& t) {
     return Fixed(l.P50, 2) + "/" + Fixed(l.P99, 2) + "/" + Fixed(l.Max, 1);
   });
   t.Row("peak rss per node, MiB (mean / max)", [](const NodeCountResult& r) {
-    std::vector<double> mib;
-    for (long k : r.Door.PeakRssKiB) mib.push_back(static_cast<double>(k) / 1024.0);
-    return MeanMax(mib, 1);
+    return MeanMax(Mebibytes(r.Door.PeakRssKiB), 1);
   }, "<= 8");
+  t.Row("  of it own (anon) / shared-split (pss), MiB", [](const NodeCountResult& r) {
+    bool pss = std::all_of(r.Door.PssKiB.begin(), r.Door.PssKiB.end(), [](long k) { return k >= 0; });
+    return Fixed(Mean(Mebibytes(r.Door.AnonKiB)), 2) + " / " +
+           (pss ? Fixed(Mean(Mebibytes(r.Door.PssKiB)), 2) : std::string("n/a"));
+  });
 }
 
 void FloorRows(Table& t) {
@@ -113,13 +124,15 @@ void FloorRows(Table& t) {
 std::string FormatReport(const RunDescription& run, const std::vector<NodeCountResult>& results) {
   std::string head = "pawnshop-bench  " + run.When + "\n";
   head += "door: " + run.Door + "\n";
-  head += "cores (nproc): " + std::to_string(run.Cores) + "\n";
+  head += "cores (nproc): " + std::to_string(run.Cores) + "; load average before " + run.LoadBefore + ", after " +
+          run.LoadAfter + "\n";
   head += "pace: one key per node every " + std::to_string(run.PeriodMs) + " ms, nodes staggered, " +
           std::to_string(run.Rounds) + " rounds; idle window " + std::to_string(run.IdleSeconds) + " s\n";
   bool fine = std::all_of(results.begin(), results.end(), [](const auto& r) { return r.Door.FineCpu; });
   head += std::string("cpu: ") + (fine ? "/proc/<pid>/schedstat (ns); " : "/proc/<pid>/stat ticks only; ") +
-          "writes: /proc/<pid>/io syscw; memory: VmHWM\n";
-  head += "latency: key written to the pty until the menu's last line has been read back\n\n";
+          "writes: /proc/<pid>/io syscw; memory: status VmHWM, RssAnon and smaps_rollup Pss\n";
+  head += "latency: key written to the pty until the menu's last line has been read back; nearest-rank\n"
+          "percentiles (below 100 samples p99 is the max)\n\n";
 
   Table t(results);
   t.Header();

@@ -16,6 +16,7 @@ struct RunDescription {
   std::string Door;
   std::string When;
   long Cores = 0;
+  std::string LoadBefore, LoadAfter;  // /proc/loadavg: other work on the machine skews the tails
   int Rounds = 0;
   long PeriodMs = 0;
   long IdleSeconds = 0;

@@ -56,6 +56,14 @@ bool Parse(int argc, char** argv, Options& o) {
   return o.Rounds > 0 && o.PeriodMs > 0 && o.IdleSeconds >= 10;
 }
 
+// The three load averages.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 std::string Now() {
   std::time_t t = std::time(nullptr);
   char buf[32];
@@ -81,8 +89,10 @@ int main(int argc, char** argv) {
     std::cerr << "pawnshop-bench: no door program at " << o.Door << "\n";
     return 2;
   }
+  o.Door = std::filesystem::absolute(o.Door).string();  // each door runs in its own folder
   ArmWatchdog(o.TimeLimit);
   auto began = BenchClock::now();
+  std::string loadBefore = LoadAverage();
 
   PacedRun pace;
   pace.Rounds = o.Rounds;
@@ -105,9 +115,11 @@ int main(int argc, char** argv) {
   }
 
   RunDescription run;
-  run.Door = std::filesystem::absolute(o.Door).string();
+  run.Door = o.Door;
   run.When = Now();
   run.Cores = sysconf(_SC_NPROCESSORS_ONLN);
+  run.LoadBefore = loadBefore;
+  run.LoadAfter = LoadAverage();
   run.Rounds = o.Rounds;
   run.PeriodMs = o.PeriodMs;
   run.IdleSeconds = o.IdleSeconds;
