@@ -166,6 +166,7 @@ void MeasureRedraws(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOpt
   double window = duration<double>(BenchClock::now() - r.Start).count();
 
   f.Redraw = Summarise(r.LatencyMs);
+  f.RedrawSamples = r.Samples;
   f.Sent = r.Sent;
   f.Skipped = r.Skipped;
   f.Lost = r.Lost;

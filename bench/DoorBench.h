@@ -31,6 +31,7 @@ struct DoorFigures {
   size_t IdleBytes = 0;  // sent to callers while nobody typed
 
   LatencySummary Redraw;
+  std::vector<PacedSample> RedrawSamples;
   int Sent = 0, Skipped = 0, Lost = 0, Garbled = 0;
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
 

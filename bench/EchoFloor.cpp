@@ -77,6 +77,7 @@ FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) 
     run.Complete = [&](size_t, const std::string& received) { return Echoed(run.Key, received); };
     PacedResult r = RunPaced(pump, run);
     f.Paced = Summarise(r.LatencyMs);
+    f.PacedSamples = r.Samples;
     f.Lost = r.Lost;
     f.Skipped = r.Skipped;
     f.BackToBack = Summarise(BackToBack(pump, backToBackTrips));

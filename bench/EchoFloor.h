@@ -7,6 +7,7 @@
 
 struct FloorFigures {
   LatencySummary Paced;
+  std::vector<PacedSample> PacedSamples;
   LatencySummary BackToBack;
   int Lost = 0;
   int Skipped = 0;

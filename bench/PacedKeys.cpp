@@ -24,7 +24,9 @@ PacedResult RunPaced(LinePump& pump, const PacedRun& run) {
   auto onData = [&](size_t i) {
     if (!pending[i].Open || !run.Complete(i, pump.Received(i))) return;
     auto now = BenchClock::now();
-    result.LatencyMs.push_back(duration<double, std::milli>(now - pending[i].SentAt).count());
+    double ms = duration<double, std::milli>(now - pending[i].SentAt).count();
+    result.LatencyMs.push_back(ms);
+    result.Samples.push_back({i, duration<double, std::milli>(pending[i].SentAt - result.Start).count(), ms});
     result.Replies.push_back(pump.Received(i));
     pending[i].Open = false;
     pump.Clear(i);

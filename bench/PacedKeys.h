@@ -18,8 +18,15 @@ struct PacedRun {
   std::function<bool(size_t line, const std::string& received)> Complete;
 };
 
+// One round trip: which line, when its key went (ms from the start), how long.
+struct PacedSample {
+  size_t Line = 0;
+  double SentMs = 0, LatencyMs = 0;
+};
+
 struct PacedResult {
   std::vector<double> LatencyMs;
+  std::vector<PacedSample> Samples;
   int Sent = 0;
   int Skipped = 0;  // turns not taken: the previous reply was still open
   int Lost = 0;     // no complete reply within the time-out

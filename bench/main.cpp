@@ -1,6 +1,7 @@
 // pawnshop-bench: many nodes of the door at once, against the pty floor.
 // Usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N]
-//        [--period-ms N] [--idle-seconds N] [--out FILE] [--time-limit S]
+//        [--period-ms N] [--idle-seconds N] [--out FILE] [--samples FILE]
+//        [--time-limit S]
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@ struct Options {
   long PeriodMs = 1000;
   long IdleSeconds = 10;
   std::string Out;
+  std::string Samples;  // every round trip, for looking at the tails
   unsigned TimeLimit = 900;
 };
 
@@ -48,6 +50,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--period-ms") o.PeriodMs = std::stol(v);
     else if (a == "--idle-seconds") o.IdleSeconds = std::stol(v);
     else if (a == "--out") o.Out = v;
+    else if (a == "--samples") o.Samples = v;
     else if (a == "--time-limit") o.TimeLimit = static_cast<unsigned>(std::stoul(v));
     else return false;
   }
@@ -71,6 +74,29 @@ std::string Now() {
   return buf;
 }
 
+// One line per round trip: K, door or floor, line, sent at (ms), latency (ms).
+bool WriteSamples(const std::string& path, const std::vector<NodeCountResult>& results) {
+  std::ofstream out(path, std::ios::trunc);
+  out << "# nodes kind line sent_ms latency_ms\n";
+  auto put = [&](int k, const char* kind, const std::vector<PacedSample>& samples) {
+    for (const auto& s : samples) out << k << ' ' << kind << ' ' << s.Line + 1 << ' ' << s.SentMs << ' ' << s.LatencyMs << '\n';
+  };
+  for (const auto& r : results) {
+    put(r.Nodes, "door", r.Door.RedrawSamples);
+    put(r.Nodes, "floor", r.Floor.PacedSamples);
+  }
+  return static_cast<bool>(out);
+}
+
+// Writes the report where asked, making its folder.
+bool WriteReport(const std::string& path, const std::string& report) {
+  std::filesystem::path out(path);
+  if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
+  std::ofstream file(out, std::ios::trunc);
+  file << report;
+  return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +108,8 @@ int main(int argc, char** argv) {
   }
   if (!parsed) {
     std::cerr << "usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N] [--period-ms N]\n"
-                 "                      [--idle-seconds N (>= 10)] [--out FILE] [--time-limit SECONDS]\n";
+                 "                      [--idle-seconds N (>= 10)] [--out FILE] [--samples FILE]\n"
+                 "                      [--time-limit SECONDS]\n";
     return 2;
   }
   if (access(o.Door.c_str(), X_OK) != 0) {
@@ -92,7 +119,7 @@ int main(int argc, char** argv) {
   o.Door = std::filesystem::absolute(o.Door).string();  // each door runs in its own folder
   ArmWatchdog(o.TimeLimit);
   auto began = BenchClock::now();
-  std::string loadBefore = LoadAverage();
+  std::string loadBefore = LoadAverage(), started = Now();
 
   PacedRun pace;
   pace.Rounds = o.Rounds;
@@ -116,7 +143,7 @@ int main(int argc, char** argv) {
 
   RunDescription run;
   run.Door = o.Door;
-  run.When = Now();
+  run.When = started;
   run.Cores = sysconf(_SC_NPROCESSORS_ONLN);
   run.LoadBefore = loadBefore;
   run.LoadAfter = LoadAverage();
@@ -126,15 +153,13 @@ int main(int argc, char** argv) {
   run.TotalSeconds = std::chrono::duration<double>(BenchClock::now() - began).count();
   std::string report = FormatReport(run, results);
   std::cout << report;
-  if (!o.Out.empty()) {
-    std::filesystem::path out(o.Out);
-    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path());
-    std::ofstream file(out, std::ios::trunc);
-    file << report;
-    if (!file) {
-      std::cerr << "pawnshop-bench: cannot write " << o.Out << "\n";
-      return 1;
-    }
+  if (!o.Out.empty() && !WriteReport(o.Out, report)) {
+    std::cerr << "pawnshop-bench: cannot write " << o.Out << "\n";
+    return 1;
+  }
+  if (!o.Samples.empty() && !WriteSamples(o.Samples, results)) {
+    std::cerr << "pawnshop-bench: cannot write " << o.Samples << "\n";
+    return 1;
   }
   for (const auto& r : results)
     if (!r.Door.Problem.empty()) return 1;
