@@ -21,8 +21,9 @@ const CatalogueRow kCatalogue[16] = {
     {"Death Sword", 1800, "Armour of Lore", 1000, 200000000, 250000000},
 };
 
-CallerSession::CallerSession(const DoorFixture& fixture, int node, bool answerProbe) {
-  process = std::make_unique<PtyProcess>(PawnshopBinary(), fixture.Args(node), fixture.Root);
+CallerSession::CallerSession(const DoorFixture& fixture, int node, bool answerProbe,
+                             const std::function<void()>& prepareDoor) {
+  process = std::make_unique<PtyProcess>(PawnshopBinary(), fixture.Args(node), fixture.Root, prepareDoor);
   if (answerProbe) {
     EXPECT_TRUE(process->AnswerAnsiProbe()) << "no terminal probe";
   }
@@ -43,6 +44,13 @@ bool CallerSession::Answer(const std::string& prompt, const std::string& keys) {
 }
 
 bool CallerSession::TypeLine(const std::string& text) {
+  if (!TypeKeys(text)) return false;
+  process->ReadFor(milliseconds(100));
+  process->Send("\r");
+  return true;
+}
+
+bool CallerSession::TypeKeys(const std::string& text) {
   for (char c : text) {
     // Settle first: a digit could otherwise be found in a colour sequence.
     process->ReadFor(milliseconds(100));
@@ -50,8 +58,6 @@ bool CallerSession::TypeLine(const std::string& text) {
     process->Send(std::string(1, c));
     if (!Expect(std::string(1, c))) return false;
   }
-  process->ReadFor(milliseconds(100));
-  process->Send("\r");
   return true;
 }
 

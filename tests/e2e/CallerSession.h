@@ -11,7 +11,8 @@
 
 class CallerSession {
  public:
-  CallerSession(const DoorFixture& fixture, int node = 1, bool answerProbe = true);
+  CallerSession(const DoorFixture& fixture, int node = 1, bool answerProbe = true,
+                const std::function<void()>& prepareDoor = {});
 
   // Fails the test (non-fatally) and returns false when the text does not come.
   bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));
@@ -20,6 +21,8 @@ class CallerSession {
   // Types a line key by key, each after the echo of the one before: the
   // door drops what arrives while it echoes, as a person would not notice.
   bool TypeLine(const std::string& text);
+  // The same keys without the Enter: the caller is still typing.
+  bool TypeKeys(const std::string& text);
   // From the intro screen to the main menu.
   bool EnterShop();
   // From the main menu out through the credits; true when the door exited 0.

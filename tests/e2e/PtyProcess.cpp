@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,8 +17,11 @@
 using namespace std::chrono;
 
 PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workingDirectory) {
-  pid_ = ForkOnPty(master_, [&] { ExecProgram(program, args, workingDirectory); });
+                       const std::string& workingDirectory, const std::function<void()>& prepare) {
+  pid_ = ForkOnPty(master_, [&] {
+    if (prepare) prepare();
+    ExecProgram(program, args, workingDirectory);
+  });
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -87,6 +91,12 @@ bool PtyProcess::AnswerAnsiProbe(milliseconds timeout) {
   if (!WaitFor("\x1b[6n", timeout)) return false;
   Send("\x1b[1;1R");
   return true;
+}
+
+size_t PtyProcess::Unread() const {
+  int n = 0;
+  if (master_ < 0 || ioctl(master_, FIONREAD, &n) != 0) return 0;
+  return static_cast<size_t>(n);
 }
 
 void PtyProcess::HangUp() {

@@ -4,14 +4,17 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class PtyProcess {
  public:
+  // `prepare`, when given, runs in the child just before the program starts
+  // (a file-size limit, another user).
   PtyProcess(const std::string& program, const std::vector<std::string>& args,
-             const std::string& workingDirectory);
+             const std::string& workingDirectory, const std::function<void()>& prepare = {});
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;
@@ -26,6 +29,9 @@ class PtyProcess {
   bool AnswerAnsiProbe(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Forget what was received so far for the next WaitFor.
   void Mark() { mark_ = received_.size(); }
+
+  // Bytes the program has written that we have not read yet.
+  size_t Unread() const;
 
   // Hang up: close our side of the line.
   void HangUp();

@@ -9,17 +9,9 @@
 #include <thread>
 
 #include "CallerSession.h"
+#include "ShopWorld.h"
 
 namespace {
-
-std::string TodayStamp() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100);
-  return buf;
-}
 
 class Visit : public ::testing::Test {
  protected:

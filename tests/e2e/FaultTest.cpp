@@ -1,0 +1,335 @@
+// The line drops, or the host ends the door (SIGTERM, then SIGKILL a quarter
+// of a second later, as some hosts do), at many points of a visit. Every
+// time Bob's record is written back whole with the changes made up to that
+// point and no other byte of the player file moves; the drop file is
+// rewritten, the log tells of the lost carrier, and the register holds the
+// visit only once it has reached the exit credits.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <thread>
+
+#include "CallerSession.h"
+#include "ShopWorld.h"
+#include "shop/FightRules.h"
+
+namespace {
+
+using namespace std::chrono;
+
+const char kContinue[] = "Press any key to continue";
+const char kFightMenuEnd[] = "un\r\n";  // "(R)un", the fight menu's last line
+
+// Where the visit has got to, and what Bob's record must hold by then.
+struct Progress {
+  Progress(CallerSession& caller, const PlayerRecord& before) : Caller(caller), Expected(before) {}
+  CallerSession& Caller;
+  PlayerRecord Expected;
+  bool RegisterWritten = false;
+  // For what only the record can tell (which item was on offer).
+  std::function<void(PlayerRecord& expected, const PlayerRecord& onDisk)> Complete;
+};
+
+// The number shown after `label`, past colour sequences and blanks.
+std::optional<int64_t> NumberAfter(const std::string& text, const std::string& label, size_t from = 0) {
+  size_t at = text.rfind(label);
+  if (at == std::string::npos || at < from) return std::nullopt;
+  size_t i = at + label.size();
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\x1b')) {
+    if (text[i] == '\x1b') i = text.find('m', i);
+    if (i == std::string::npos) return std::nullopt;
+    ++i;
+  }
+  size_t end = i;
+  if (end < text.size() && text[end] == '-') ++end;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  if (end == i) return std::nullopt;
+  return std::stoll(text.substr(i, end - i));
+}
+
+// Waits for whichever of two texts comes: 0 or 1, -1 when neither does.
+int ExpectEither(CallerSession& c, const std::string& a, const std::string& b) {
+  auto end = steady_clock::now() + seconds(12);
+  while (steady_clock::now() < end) {
+    if (c.process->WaitFor(a, milliseconds(40))) return 0;
+    if (c.process->WaitFor(b, milliseconds(1))) return 1;
+  }
+  ADD_FAILURE() << "neither \"" << a << "\" nor \"" << b << "\" came";
+  return -1;
+}
+
+bool EnterShop(Progress& p) { return p.Caller.EnterShop(); }
+
+// A key at the menu, which is already on the screen.
+bool Choose(Progress& p, const char* key) {
+  p.Caller.process->Send(key);
+  return true;
+}
+
+// From the menu into the bank, a deposit, and back to the menu.
+bool Deposit(Progress& p, int amount) {
+  CallerSession& c = p.Caller;
+  if (!(Choose(p, "g") && c.Answer("eturn", "d") && c.Expect("How much to deposit?") &&
+        c.TypeLine(std::to_string(amount)) && c.Expect("Gold in Bank:") && c.Answer("eturn", "r") &&
+        c.Expect("eturn to VARN")))
+    return false;
+  p.Expected.GoldOnHand -= amount;
+  p.Expected.GoldInBank += amount;
+  return true;
+}
+
+bool EnterAndDeposit(Progress& p) { return EnterShop(p) && Deposit(p, 250); }
+
+bool StartFight(Progress& p) {
+  return EnterShop(p) && Choose(p, "a") && p.Caller.Answer("Are you sure?", "y") &&
+         p.Caller.Expect("Fight!!");
+}
+
+// One round from the fight menu: the caller's blow, then Tam's unless he fell.
+// True when Tam was beaten.
+bool FightRound(Progress& p, bool& tamBeaten) {
+  CallerSession& c = p.Caller;
+  if (!c.Answer(kFightMenuEnd, "a") || !c.Answer(kContinue, " ")) return false;
+  int next = ExpectEither(c, "You have defeated Tam!!", "Tam ");
+  if (next < 0) return false;
+  tamBeaten = next == 0;
+  if (tamBeaten) return true;
+  return c.Answer(kContinue, " ");
+}
+
+// Rounds until Tam falls; the caller is strong enough and never hit.
+bool BeatTam(Progress& p) {
+  if (!StartFight(p)) return false;
+  for (int round = 0; round < 20; ++round) {
+    bool beaten = false;
+    if (!FightRound(p, beaten)) return false;
+    if (beaten) return true;
+    if (!p.Caller.Expect("Fight!!")) return false;
+  }
+  ADD_FAILURE() << "Tam did not fall";
+  return false;
+}
+
+// Through the victory up to the loot screen; the rewards are applied after
+// the last of their keys.
+bool BeatTamAndTakeTheRewards(Progress& p) {
+  CallerSession& c = p.Caller;
+  if (!BeatTam(p) || !c.Answer(kContinue, " ") || !c.Expect("experience!") || !c.Expect(kContinue)) return false;
+  auto experience = NumberAfter(c.process->Received(), "You get ");
+  c.process->Send(" ");
+  if (!c.Expect("gold!") || !c.Expect(kContinue)) return false;
+  auto gold = NumberAfter(c.process->Received(), "You get ");
+  if (!experience || !gold) {
+    ADD_FAILURE() << "rewards not shown";
+    return false;
+  }
+  c.process->Send(" ");
+  if (!c.Expect("What do you want to take?")) return false;
+  p.Expected.Experience += static_cast<int32_t>(*experience);
+  p.Expected.GoldOnHand += static_cast<int32_t>(*gold);
+  return true;
+}
+
+// The caller without defence: Tam's first blow, 32767, ends the fight.
+bool LoseToTam(Progress& p) {
+  CallerSession& c = p.Caller;
+  if (!StartFight(p) || !c.Answer(kFightMenuEnd, "a") || !c.Answer(kContinue, " ") ||
+      !c.Expect("Tam hits you for") || !c.Answer(kContinue, " ") || !c.Expect("Sadly, you have been defeated") ||
+      !c.Expect(kContinue))
+    return false;
+  p.Expected.HitPoints = static_cast<int16_t>(p.Expected.HitPoints - 32767);
+  p.Expected.GoldOnHand = 0;
+  p.Expected.Experience = ExperienceAfterDefeat(p.Expected.Experience);
+  return true;
+}
+
+bool IntoTheLeavingCredits(Progress& p) {
+  p.Caller.process->Send("r");
+  if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;
+  p.RegisterWritten = true;
+  return true;
+}
+
+void StrongAndUntouchable(PlayerRecord& bob) {
+  bob.Strength = 32000;
+  bob.Defence = 32000;
+}
+
+void WeakButHardToKill(PlayerRecord& bob) {
+  bob.Strength = 1;
+  bob.Defence = 2000;  // Tam lands about half his blows, for about 110
+  bob.HitPoints = bob.MaxHitPoints = 30000;
+}
+
+void Defenceless(PlayerRecord& bob) {
+  bob.Strength = 1;
+  bob.Defence = 0;
+}
+
+void Rich(PlayerRecord& bob) { bob.GoldOnHand = 300000000; }
+
+struct FaultPoint {
+  const char* Name;
+  std::function<void(PlayerRecord&)> Shape;
+  std::function<bool(Progress&)> Reach;
+};
+
+const FaultPoint kPoints[] = {
+    {"AtTheIntro", nullptr, [](Progress& p) { return p.Caller.Expect(kContinue); }},
+    {"DuringTheIntroCredits", nullptr,
+     [](Progress& p) {
+       return p.Caller.Answer(kContinue, " ") && p.Caller.Expect("Pausing for five seconds") &&
+              p.Caller.Expect(". ");
+     }},
+    {"AtTheMenuAfterADeposit", nullptr, EnterAndDeposit},
+    {"InTheMiddleOfABankAmount", nullptr,
+     [](Progress& p) {
+       return EnterAndDeposit(p) && Choose(p, "g") && p.Caller.Answer("eturn", "d") &&
+              p.Caller.Expect("How much to deposit?") && p.Caller.TypeKeys("12");
+     }},
+    {"DuringTheStatisticsOutput", nullptr,
+     [](Progress& p) {
+       if (!EnterAndDeposit(p)) return false;
+       p.Caller.process->Send("v");
+       return true;
+     }},
+    {"DuringTheTipScreen", nullptr,
+     [](Progress& p) {
+       if (!EnterAndDeposit(p)) return false;
+       p.Caller.process->Send("t");
+       std::this_thread::sleep_for(milliseconds(3));
+       return true;
+     }},
+    {"AfterATip", nullptr,
+     [](Progress& p) {
+       CallerSession& c = p.Caller;
+       if (!(EnterShop(p) && Choose(p, "t") && c.Answer(kContinue, " ") &&
+             c.Expect("Thanks I will try it out.") && c.Answer(kContinue, " ") && c.Expect("eturn to VARN")))
+         return false;
+       p.Expected.Charm += 2;
+       return true;
+     }},
+    {"AtThePurchaseQuestion", Rich,
+     [](Progress& p) {
+       return EnterShop(p) && Choose(p, "b") &&
+              p.Caller.Answer("Which item would you like to buy?", "1") && p.Caller.Expect("Buy it?");
+     }},
+    {"AfterAPurchase", Rich,
+     [](Progress& p) {
+       if (!(EnterShop(p) && Choose(p, "b") &&
+             p.Caller.Answer("Which item would you like to buy?", "1") && p.Caller.Answer("Buy it?", "y") &&
+             p.Caller.Expect("Here you go!")))
+         return false;
+       p.Complete = [](PlayerRecord& e, const PlayerRecord& onDisk) {
+         int w = onDisk.WeaponNumber;
+         if (w < 2 || w > 15) return;  // the comparison then shows the difference
+         // The old weapon's strength goes, the new one's comes.
+         e.Strength = static_cast<int16_t>(e.Strength - kCatalogue[e.WeaponNumber].WeaponStrength +
+                                           kCatalogue[w].WeaponStrength);
+         e.WeaponNumber = static_cast<int16_t>(w);
+         e.WeaponName = PadText(kCatalogue[w].Weapon, 20);
+         e.GoldOnHand = static_cast<int32_t>(e.GoldOnHand - kCatalogue[w].ShopPrice);
+       };
+       return true;
+     }},
+    {"DuringTheLeavingCredits", nullptr, [](Progress& p) { return EnterAndDeposit(p) && IntoTheLeavingCredits(p); }},
+    {"AtTheFightMenuAfterSomeRounds", WeakButHardToKill,
+     [](Progress& p) {
+       if (!StartFight(p)) return false;
+       for (int round = 0; round < 4; ++round) {
+         bool beaten = false;
+         if (!FightRound(p, beaten) || beaten || !p.Caller.Expect("Fight!!")) return false;
+       }
+       if (!p.Caller.Expect(kFightMenuEnd)) return false;
+       auto shown = NumberAfter(p.Caller.process->Received(), "Your hit points:");
+       if (!shown) return false;
+       p.Expected.HitPoints = static_cast<int16_t>(*shown);
+       return true;
+     }},
+    {"AtTheVictoryBeforeTheRewards", StrongAndUntouchable,
+     [](Progress& p) {
+       return BeatTam(p) && p.Caller.Answer(kContinue, " ") && p.Caller.Expect("experience!") &&
+              p.Caller.Answer(kContinue, " ") && p.Caller.Expect("gold!") && p.Caller.Expect(kContinue);
+     }},
+    {"WhileLooting", StrongAndUntouchable, BeatTamAndTakeTheRewards},
+    {"AtTheDefeat", Defenceless, LoseToTam},
+    {"DuringTheCreditsAfterADefeat", Defenceless,
+     [](Progress& p) {
+       if (!LoseToTam(p)) return false;
+       p.Caller.process->Send(" ");
+       if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;
+       p.Expected.DefeatCode = Fight::DefeatCode;
+       p.RegisterWritten = true;
+       return true;
+     }},
+};
+
+enum class Fault { LineDrops, TermThenKill };
+
+void PrintTo(Fault fault, std::ostream* os) { *os << (fault == Fault::LineDrops ? "LineDrops" : "TermThenKill"); }
+
+void Strike(PtyProcess& door, Fault fault) {
+  if (fault == Fault::LineDrops) {
+    door.HangUp();
+    EXPECT_EQ(door.WaitExit(), std::optional<int>(0));
+    return;
+  }
+  door.Signal(SIGTERM);
+  std::this_thread::sleep_for(milliseconds(250));
+  door.Signal(SIGKILL);
+  door.WaitExit();
+}
+
+using FaultCase = std::tuple<size_t, Fault>;
+
+class FaultDuringVisit : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultDuringVisit, TheRecordIsWrittenBackWholeWithTheChangesSoFar) {
+  const FaultPoint& point = kPoints[std::get<0>(GetParam())];
+  ShopWorld world(point.Shape);
+  CallerSession caller(world.fixture);
+  Progress progress(caller, world.before);
+  ASSERT_TRUE(point.Reach(progress)) << "the visit did not reach the point";
+  Strike(*caller.process, std::get<1>(GetParam()));
+
+  PlayerRecord expected = progress.Expected;
+  if (progress.Complete) progress.Complete(expected, world.fixture.ReadPlayer(ShopWorld::CallerRecord));
+  world.ExpectPlayerFile(expected);
+  world.ExpectDropFileRewritten();
+  EXPECT_EQ(world.LastLogMessage(), "Carrier Lost!!, Terminating...");
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(world.RegisterRecord(1),
+            progress.RegisterWritten ? PadText("Bob Caller", 50) + TodayStamp() : std::string());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  return std::string(kPoints[std::get<0>(info.param)].Name) +
+         (std::get<1>(info.param) == Fault::LineDrops ? "_LineDrops" : "_TermThenKill");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPoint, FaultDuringVisit,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kPoints)),
+                                            ::testing::Values(Fault::LineDrops, Fault::TermThenKill)),
+                         CaseName);
+
+// The caller's side stops reading: the door's output backs up until its
+// writes wait, and the host's signal must still get the visit to disk.
+TEST(FaultOnAStalledLine, TermThenKillWhileOutputWaitsStillSavesTheVisit) {
+  ShopWorld world;
+  CallerSession caller(world.fixture);
+  Progress progress(caller, world.before);
+  ASSERT_TRUE(EnterAndDeposit(progress));
+  // Every key that names no choice redraws the menu; nobody reads it.
+  for (int i = 0; i < 150; ++i) {
+    caller.process->Send("x");
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  // The master side holds at most 4 KB; the rest waits in the line.
+  ASSERT_GE(caller.process->Unread(), 4000u) << "the output did not back up";
+  Strike(*caller.process, Fault::TermThenKill);
+  world.ExpectPlayerFile(progress.Expected);
+  world.ExpectDropFileRewritten();
+}
+
+}  // namespace
