@@ -50,6 +50,8 @@ void InstallTerminationSignals() {
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
   for (int sig : {SIGHUP, SIGTERM, SIGINT}) Handle(sig, OnTermination, 0);
   Handle(SIGPIPE, SIG_IGN, 0);
+  // A file-size limit (ulimit -f) is a full disk to us: EFBIG, error 61.
+  Handle(SIGXFSZ, SIG_IGN, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, 0);
 }
 
