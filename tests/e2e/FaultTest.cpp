@@ -10,31 +10,21 @@
 #include <functional>
 #include <thread>
 
-#include "CallerSession.h"
 #include "ShopWorld.h"
+#include "VisitSteps.h"
 #include "shop/FightRules.h"
 
 namespace {
 
 using namespace std::chrono;
 
-const char kContinue[] = "Press any key to continue";
 const char kFightMenuEnd[] = "un\r\n";  // "(R)un", the fight menu's last line
 
-// Where the visit has got to, and what Bob's record must hold by then.
-struct Progress {
-  Progress(CallerSession& caller, const PlayerRecord& before) : Caller(caller), Expected(before) {}
-  CallerSession& Caller;
-  PlayerRecord Expected;
-  bool RegisterWritten = false;
-  // For what only the record can tell (which item was on offer).
-  std::function<void(PlayerRecord& expected, const PlayerRecord& onDisk)> Complete;
-};
-
 // The number shown after `label`, past colour sequences and blanks.
-std::optional<int64_t> NumberAfter(const std::string& text, const std::string& label, size_t from = 0) {
+// The last one shown counts.
+std::optional<int64_t> NumberAfter(const std::string& text, const std::string& label) {
   size_t at = text.rfind(label);
-  if (at == std::string::npos || at < from) return std::nullopt;
+  if (at == std::string::npos) return std::nullopt;
   size_t i = at + label.size();
   while (i < text.size() && (text[i] == ' ' || text[i] == '\x1b')) {
     if (text[i] == '\x1b') i = text.find('m', i);
@@ -58,28 +48,6 @@ int ExpectEither(CallerSession& c, const std::string& a, const std::string& b) {
   ADD_FAILURE() << "neither \"" << a << "\" nor \"" << b << "\" came";
   return -1;
 }
-
-bool EnterShop(Progress& p) { return p.Caller.EnterShop(); }
-
-// A key at the menu, which is already on the screen.
-bool Choose(Progress& p, const char* key) {
-  p.Caller.process->Send(key);
-  return true;
-}
-
-// From the menu into the bank, a deposit, and back to the menu.
-bool Deposit(Progress& p, int amount) {
-  CallerSession& c = p.Caller;
-  if (!(Choose(p, "g") && c.Answer("eturn", "d") && c.Expect("How much to deposit?") &&
-        c.TypeLine(std::to_string(amount)) && c.Expect("Gold in Bank:") && c.Answer("eturn", "r") &&
-        c.Expect("eturn to VARN")))
-    return false;
-  p.Expected.GoldOnHand -= amount;
-  p.Expected.GoldInBank += amount;
-  return true;
-}
-
-bool EnterAndDeposit(Progress& p) { return EnterShop(p) && Deposit(p, 250); }
 
 bool StartFight(Progress& p) {
   return EnterShop(p) && Choose(p, "a") && p.Caller.Answer("Are you sure?", "y") &&
@@ -141,13 +109,6 @@ bool LoseToTam(Progress& p) {
   p.Expected.HitPoints = static_cast<int16_t>(p.Expected.HitPoints - 32767);
   p.Expected.GoldOnHand = 0;
   p.Expected.Experience = ExperienceAfterDefeat(p.Expected.Experience);
-  return true;
-}
-
-bool IntoTheLeavingCredits(Progress& p) {
-  p.Caller.process->Send("r");
-  if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;
-  p.RegisterWritten = true;
   return true;
 }
 

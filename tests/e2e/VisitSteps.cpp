@@ -1,0 +1,28 @@
+#include "VisitSteps.h"
+
+bool EnterShop(Progress& p) { return p.Caller.EnterShop(); }
+
+bool Choose(Progress& p, const char* key) {
+  p.Caller.process->Send(key);
+  return true;
+}
+
+bool Deposit(Progress& p, int amount) {
+  CallerSession& c = p.Caller;
+  if (!(Choose(p, "g") && c.Answer("eturn", "d") && c.Expect("How much to deposit?") &&
+        c.TypeLine(std::to_string(amount)) && c.Expect("Gold in Bank:") && c.Answer("eturn", "r") &&
+        c.Expect("eturn to VARN")))
+    return false;
+  p.Expected.GoldOnHand -= amount;
+  p.Expected.GoldInBank += amount;
+  return true;
+}
+
+bool EnterAndDeposit(Progress& p) { return EnterShop(p) && Deposit(p, 250); }
+
+bool IntoTheLeavingCredits(Progress& p) {
+  p.Caller.process->Send("r");
+  if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;
+  p.RegisterWritten = true;
+  return true;
+}
