@@ -1,0 +1,105 @@
+// Files removed or replaced by other programs while Bob is in the shop. The
+// door still exits 0 and keeps what it can: his record goes into whatever
+// player file is there by then, other records of that file stay as they are,
+// and a file it cannot write leaves a line in the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ShopWorld.h"
+#include "VisitSteps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deposits 250, lets `change` happen, then leaves through the menu. Gives
+// what Bob's record must hold once it is written back.
+PlayerRecord VisitWithChange(ShopWorld& world, const std::function<void()>& change) {
+  CallerSession caller(world.fixture);
+  Progress progress(caller, world.before);
+  EXPECT_TRUE(EnterAndDeposit(progress));
+  change();
+  EXPECT_TRUE(IntoTheLeavingCredits(progress));
+  EXPECT_EQ(caller.process->WaitExit(std::chrono::seconds(30)), std::optional<int>(0));
+  return progress.Expected;
+}
+
+// As the host game rewrites a file: a new file renamed over the old one.
+void Replace(const ShopWorld& world, const std::string& path, const std::string& bytes) {
+  world.fixture.WriteFile(path + ".new", bytes);
+  fs::rename(path + ".new", path);
+}
+
+TEST(FileChange, APlayerFileReplacedGetsTheRecordAndKeepsItsOtherRecords) {
+  ShopWorld world;
+  PlayerRecord alice = DoorFixture::MakePlayer("Alice", "Alice Other");
+  alice.GoldOnHand = 77;
+  PlayerRecord carol = DoorFixture::MakePlayer("Carol", "Carol Third");
+  carol.Experience = 99;
+  std::string replaced = EncodePlayerRecord(alice) + world.RecordBytes(2) + EncodePlayerRecord(carol);
+  PlayerRecord expected = VisitWithChange(world, [&] { Replace(world, world.PlayerFile(), replaced); });
+  world.playerFileBefore = replaced;
+  world.ExpectPlayerFile(expected);
+  world.ExpectDropFileRewritten();
+}
+
+TEST(FileChange, APlayerFileRemovedIsMadeAgainWithTheRecordInItsPlace) {
+  ShopWorld world;
+  PlayerRecord expected = VisitWithChange(world, [&] { fs::remove(world.PlayerFile()); });
+  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()).size(), 2 * PlayerRecord::Size);
+  EXPECT_EQ(world.RecordBytes(ShopWorld::CallerRecord), EncodePlayerRecord(expected));
+  world.ExpectDropFileRewritten();
+}
+
+TEST(FileChange, ADropFileRemovedIsNotMadeAgainAndTheLogSaysSo) {
+  ShopWorld world;
+  PlayerRecord expected = VisitWithChange(world, [&] { fs::remove(world.DropFile()); });
+  world.ExpectPlayerFile(expected);
+  EXPECT_FALSE(world.fixture.Exists(world.DropFile()));
+  EXPECT_FALSE(world.fixture.Exists(world.fixture.GameDir + "/INFO$$$$.1"));
+  EXPECT_EQ(world.LastLogMessage(), world.fixture.GameDir + "/INFO.1 NOT FOUND!!!, Terminating...");
+}
+
+TEST(FileChange, ADropFileReplacedIsRewrittenFromItsNewLines) {
+  ShopWorld world;
+  std::string drop = world.dropFileBefore;
+  drop.replace(drop.find("line3"), 5, "written again");
+  drop += "line15\r\nline16\r\n";
+  PlayerRecord expected = VisitWithChange(world, [&] { Replace(world, world.DropFile(), drop); });
+  world.ExpectPlayerFile(expected);
+  auto lines = world.fixture.ReadLines(world.DropFile());
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[2], "written again");
+  EXPECT_EQ(lines[3], "FAIRY YES");
+  EXPECT_EQ(lines[13], "line14");
+}
+
+TEST(FileChange, ARegisterRemovedGetsTheVisitRecordAgain) {
+  ShopWorld world;
+  PlayerRecord expected = VisitWithChange(world, [&] {
+    fs::remove(world.fixture.DoorDir + "/PAWN.DAT");
+    fs::remove(world.fixture.DoorDir + "/PAWN.AMT");
+  });
+  world.ExpectPlayerFile(expected);
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
+}
+
+TEST(FileChange, AGameFolderRemovedEndsTheExitWithALogLine) {
+  ShopWorld world;
+  VisitWithChange(world, [&] { fs::remove_all(world.fixture.GameDir); });
+  EXPECT_FALSE(world.fixture.Exists(world.fixture.GameDir));
+  EXPECT_EQ(world.LastLogMessage(), "Program error #76, Terminating...");
+}
+
+TEST(FileChange, APlayerFileTurnedIntoAFolderIsRetriedThenLogged) {
+  ShopWorld world;
+  VisitWithChange(world, [&] {
+    fs::remove(world.PlayerFile());
+    fs::create_directory(world.PlayerFile());
+  });
+  world.ExpectDropFileAsBefore();
+  EXPECT_EQ(world.LastLogMessage(), "File access error #75");
+}
+
+}  // namespace
