@@ -162,15 +162,7 @@ const FaultPoint kPoints[] = {
        std::this_thread::sleep_for(milliseconds(3));
        return true;
      }},
-    {"AfterATip", nullptr,
-     [](Progress& p) {
-       CallerSession& c = p.Caller;
-       if (!(EnterShop(p) && Choose(p, "t") && c.Answer(kContinue, " ") &&
-             c.Expect("Thanks I will try it out.") && c.Answer(kContinue, " ") && c.Expect("eturn to VARN")))
-         return false;
-       p.Expected.Charm += 2;
-       return true;
-     }},
+    {"AfterATip", nullptr, [](Progress& p) { return EnterShop(p) && TellTip(p); }},
     {"AtThePurchaseQuestion", Rich,
      [](Progress& p) {
        return EnterShop(p) && Choose(p, "b") &&

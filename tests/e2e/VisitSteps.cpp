@@ -20,6 +20,15 @@ bool Deposit(Progress& p, int amount) {
 
 bool EnterAndDeposit(Progress& p) { return EnterShop(p) && Deposit(p, 250); }
 
+bool TellTip(Progress& p) {
+  CallerSession& c = p.Caller;
+  if (!(Choose(p, "t") && c.Answer(kContinue, " ") && c.Expect("Thanks I will try it out.") &&
+        c.Answer(kContinue, " ") && c.Expect("eturn to VARN")))
+    return false;
+  p.Expected.Charm += 2;
+  return true;
+}
+
 bool IntoTheLeavingCredits(Progress& p) {
   p.Caller.process->Send("r");
   if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;

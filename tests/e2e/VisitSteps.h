@@ -24,5 +24,7 @@ bool Choose(Progress& p, const char* key);
 // From the menu into the bank, a deposit, and back to the menu.
 bool Deposit(Progress& p, int amount);
 bool EnterAndDeposit(Progress& p);
+// From the menu through Tam's tip and back: 2 charm.
+bool TellTip(Progress& p);
 // The menu's R, through the register's write, to the first dot of the credits.
 bool IntoTheLeavingCredits(Progress& p);
