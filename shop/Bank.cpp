@@ -47,11 +47,17 @@ void Shop::MoveGold(const BankMove& move) {
   double source = move.Source, target = move.Target;
   // 1 moves the whole balance, but only after the too-much test.
   bool all = amount == 1 && amount <= source;
-  // A fraction is rounded once and the same whole amount leaves one field and
-  // reaches the other: rounding each balance apart could make or lose gold.
-  double moved = all ? source : std::nearbyint(amount);
-  double newSource = source - moved;
-  double newTarget = target + moved;
+  // Each balance goes to its nearest whole number. Where that would make or
+  // lose a gold piece (a half on both sides rounding the same way), the
+  // amount is rounded once instead and leaves one field as it reaches the other.
+  double moved = all ? source : amount;
+  double newSource = std::nearbyint(source - moved);
+  double newTarget = std::nearbyint(target + moved);
+  if (newSource + newTarget != source + target) {
+    moved = std::nearbyint(amount);
+    newSource = source - moved;
+    newTarget = target + moved;
+  }
   // A move that would pass the 32-bit limit is refused: no gold made or lost.
   bool fits = FitsWhole32(newSource) && FitsWhole32(newTarget);
   if (amount > source || (amount >= 0 && !fits)) {

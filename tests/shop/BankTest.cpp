@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         BankCase{"OneAndAHalf", "w1.5\rr", 10, 0, 8, 2, ""},
         // Rounding each balance apart would leave 10 and 2: a gold piece made.
         BankCase{"AFractionMakesNoGold", "w1.5\rr", 11, 0, 9, 2, ""},
+        // Each balance to its nearest: 8.5 goes to 8 and 3.5 to 4, no gold made.
+        BankCase{"HalvesRoundEachBalanceToEven", "w2.5\rr", 11, 1, 8, 4, ""},
+        BankCase{"HalvesRoundEachBalanceOnADeposit", "d2.5\rr", 1, 11, 4, 8, ""},
         BankCase{"BackspaceEdits", "w3\b2\rr", 10, 0, 8, 2, ""},
         BankCase{"DepositAll", "D1\rR", 200, 300, 500, 0, ""},
         BankCase{"DepositSome", "d250\rr", 200, 300, 450, 50, ""},
