@@ -31,7 +31,10 @@ fuzz:
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
 	./scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+BENCH_OUT ?= bench/results/latest.txt
+
 # K = 1, 10 and 50 nodes of the built door on ptys; a few minutes.
+# BENCH_CPUS=0,1 runs it all on those CPUs only, like a smaller machine.
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target pawnshop pawnshop-bench -j $(JOBS)
-	$(BUILD)/bench/pawnshop-bench --door $(BUILD)/pawnshop --out bench/results/latest.txt
+	$(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BUILD)/bench/pawnshop-bench --door $(BUILD)/pawnshop --out $(BENCH_OUT)

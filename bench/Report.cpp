@@ -124,7 +124,9 @@ void FloorRows(Table& t) {
 std::string FormatReport(const RunDescription& run, const std::vector<NodeCountResult>& results) {
   std::string head = "pawnshop-bench  " + run.When + "\n";
   head += "door: " + run.Door + "\n";
-  head += "cores (nproc): " + std::to_string(run.Cores) + "; load average before " + run.LoadBefore + ", after " +
+  head += "cores (nproc): " + std::to_string(run.Cores) +
+          (run.Cores != run.OnlineCores ? " of " + std::to_string(run.OnlineCores) + " online" : std::string()) +
+          "; load average before " + run.LoadBefore + ", after " +
           run.LoadAfter + "\n";
   head += "pace: one key per node every " + std::to_string(run.PeriodMs) + " ms, nodes staggered, " +
           std::to_string(run.Rounds) + " rounds; idle window " + std::to_string(run.IdleSeconds) + " s\n";

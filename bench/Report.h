@@ -15,7 +15,8 @@ struct NodeCountResult {
 struct RunDescription {
   std::string Door;
   std::string When;
-  long Cores = 0;
+  long Cores = 0;        // usable by the bench and its children, as nproc counts
+  long OnlineCores = 0;
   std::string LoadBefore, LoadAfter;  // /proc/loadavg: other work on the machine skews the tails
   int Rounds = 0;
   long PeriodMs = 0;

@@ -2,6 +2,7 @@
 // Usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N]
 //        [--period-ms N] [--idle-seconds N] [--out FILE] [--samples FILE]
 //        [--time-limit S]
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +58,14 @@ bool Parse(int argc, char** argv, Options& o) {
   for (int k : o.NodeCounts)
     if (k < 1 || k > 99) return false;
   return o.Rounds > 0 && o.PeriodMs > 0 && o.IdleSeconds >= 10;
+}
+
+// What nproc says: the CPUs this process may run on (taskset narrows it).
+long UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
+  return CPU_COUNT(&set);
 }
 
 // The three load averages.
@@ -144,7 +153,8 @@ int main(int argc, char** argv) {
   RunDescription run;
   run.Door = o.Door;
   run.When = started;
-  run.Cores = sysconf(_SC_NPROCESSORS_ONLN);
+  run.Cores = UsableCores();
+  run.OnlineCores = sysconf(_SC_NPROCESSORS_ONLN);
   run.LoadBefore = loadBefore;
   run.LoadAfter = LoadAverage();
   run.Rounds = o.Rounds;
