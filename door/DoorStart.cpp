@@ -111,6 +111,8 @@ void Door::InitPort() {
   State.PortIrq = irqOrStatus;
   if (State.UseFossil == 1 && State.PortIrq != 0x1954)
     FatalExit("Fossil Initialization error!!!, Terminating...", 0);
+  // A serial device can be missing or refuse its settings: no visit on a dead line.
+  if (State.PortOpened != 1) FatalExit("Serial port could not be opened!!!, Terminating...", 0);
   line.SetCarrierWatch(2);
   line.SetCarrierLostHandler([this] {
     if (!State.Exiting) CarrierLostHandler();

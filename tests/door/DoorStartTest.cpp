@@ -200,7 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
                   t.UseRemoteLine();
                   t.host.line.fossilAnswer = 0;
                 },
-                "Fossil Initialization error!!!, Terminating...", true}),
+                "Fossil Initialization error!!!, Terminating...", true},
+        Failure{"DirectPortDoesNotOpen",
+                [](DoorTest& t) {
+                  t.drop[9] = "2";
+                  t.drop[12] = "UART";
+                  t.WriteDrop();
+                  t.host.line.openSucceeds = false;
+                },
+                "Serial port could not be opened!!!, Terminating...", true}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 TEST_F(DoorTest, MissingDropFileIsNamedInTheLog) {
