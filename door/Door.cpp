@@ -7,10 +7,9 @@ void Door::Wait(int milliseconds) {
   CheckTermination();
 }
 
-// SIGHUP or SIGTERM: the carrier-lost way once there is a record to save,
-// a plain exit before that.
+// SIGHUP or SIGTERM: the carrier-lost way. Before the record is loaded
+// there is nothing to save, but the log still tells the sysop why.
 void Door::CheckTermination() {
   if (State.Exiting || !Host.TerminationRequested()) return;
-  if (State.RecordLoaded) FatalExit("Carrier Lost!!, Terminating...", 1);
-  ExitDoor(0);
+  FatalExit("Carrier Lost!!, Terminating...", State.RecordLoaded ? 1 : 0);
 }

@@ -1,5 +1,6 @@
 // A lost line or a termination signal: the caller's visit is on disk before
 // anything waits, and the run ends through the carrier-lost way.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "DoorTestSupport.h"
@@ -64,7 +65,7 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheSameWay) {
   EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
 }
 
-TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothing) {
+TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothingButTheLogLine) {
   std::string playerBefore = PlayerBytes();
   std::string dropBefore = ReadFile(DropPath());
   host.onSleep = [](FakePlatform& p) { p.terminate = true; };  // during the banner's second
@@ -73,7 +74,8 @@ TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothing) {
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(PlayerBytes(), playerBefore);
   EXPECT_EQ(ReadFile(DropPath()), dropBefore);
-  EXPECT_FALSE(std::filesystem::exists(root + "/BRIMOX.ERR"));
+  // Before the configuration is read the log lies in the current directory.
+  EXPECT_THAT(ReadFile(root + "/BRIMOX.ERR"), ::testing::EndsWith("Carrier Lost!!, Terminating...\r\n"));
   EXPECT_EQ(host.console.restores, 1);
 }
 
