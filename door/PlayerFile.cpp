@@ -1,6 +1,5 @@
 // The host game's player file PLAYER.DAT: fixed 236-byte records, shared by
 // every node. Each read and write takes a short lock on the caller's range.
-#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -14,26 +13,6 @@ constexpr int64_t kRecordSize = PlayerRecord::Size;
 int64_t RecordOffset(int number) {
   if (number <= 0) throw RuntimeError(ErrorNumber::BadRecordNumber);
   return (number - 1) * kRecordSize;
-}
-
-// A write cut short (a full disk, a file-size limit) must not leave half a
-// record: the bytes it overwrote are put back, as far as they go, and a file
-// it made longer is cut to its old length. Then the error goes on.
-void WriteWholeRecord(DosFile& file, int64_t at, std::string_view bytes) {
-  int64_t length = file.Length();
-  std::string old = file.ReadAt(at, bytes.size());
-  try {
-    file.WriteAt(at, bytes);  // the whole record in one write
-  } catch (const RuntimeError&) {
-    try {
-      file.WriteAt(at, old);
-    } catch (const RuntimeError&) {
-    }
-    // Cutting back can only fail where nothing was added.
-    if (file.Length() > length && ftruncate(file.Fd(), length) != 0) {
-    }
-    throw;
-  }
 }
 
 // A partial last record counts when it is at least half there (3.5 rounds to 4).
@@ -70,7 +49,7 @@ int Door::WriteRecordAt(const std::string& name, int number, std::string_view by
   WithRetry([&] {
     int64_t at = RecordOffset(number);
     file.Lock(at, kRecordSize, true, State.LockBoundMs);
-    WriteWholeRecord(file, at, bytes);
+    file.WriteWholeAt(at, bytes);  // the whole record in one write
     file.Unlock(at, kRecordSize);
   });
   file.Close();

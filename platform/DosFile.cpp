@@ -134,6 +134,23 @@ void DosFile::WriteAt(int64_t offset, std::string_view bytes) {
   }
 }
 
+void DosFile::WriteWholeAt(int64_t offset, std::string_view bytes) {
+  int64_t length = Length();
+  std::string old = ReadAt(offset, bytes.size());
+  try {
+    WriteAt(offset, bytes);
+  } catch (const RuntimeError&) {
+    try {
+      WriteAt(offset, old);
+    } catch (const RuntimeError&) {
+    }
+    // Cutting back can only fail where nothing was added.
+    if (Length() > length && ::ftruncate(fd_, length) != 0) {
+    }
+    throw;
+  }
+}
+
 std::string DosFile::ReadAt(int64_t offset, size_t length) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   std::string bytes(length, '\0');

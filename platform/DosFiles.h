@@ -57,6 +57,10 @@ class DosFile {
   // Writes all bytes (one write call where the system allows).
   void Write(std::string_view bytes);
   void WriteAt(int64_t offset, std::string_view bytes);
+  // A record write that never leaves half a record: when it is cut short
+  // (a full disk, a size limit) the overwritten bytes are put back and a file
+  // it made longer is cut to its old length; then the error goes on.
+  void WriteWholeAt(int64_t offset, std::string_view bytes);
   // Reads up to `length` bytes at offset; returns what was there.
   std::string ReadAt(int64_t offset, size_t length);
   int64_t Length();

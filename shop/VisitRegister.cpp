@@ -63,7 +63,7 @@ std::string ReadRecords(DosFile& records, int16_t count, int boundMs) {
 void WriteLocked(DosFile& records, int64_t offset, std::string_view bytes, int boundMs) {
   int64_t recordStart = offset - offset % static_cast<int64_t>(VisitRecordSize);
   records.Lock(recordStart, VisitRecordSize, true, boundMs);
-  records.WriteAt(offset, bytes);
+  records.WriteWholeAt(offset, bytes);
   records.Unlock(recordStart, VisitRecordSize);
 }
 
