@@ -196,7 +196,7 @@ std::optional<PlayerRecord> CheckRecord(const PlayerFileView& file, const DropFi
   }
   const PlayerRecord& record = file.Records[number - 1];
   // The door compares without trailing blanks and in upper case.
-  if (UpperCase(TrimRight(d.DropPlayerName)) != UpperCase(TrimRight(record.PlayerName))) {
+  if (!PlayerNamesMatch(d.DropPlayerName, record.PlayerName)) {
     report.Problem("the drop file names the player " + QuotedText(d.DropPlayerName) +
                        " but record " + std::to_string(number) + " is " +
                        QuotedText(record.PlayerName),

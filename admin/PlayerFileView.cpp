@@ -11,7 +11,7 @@ PlayerFileView ReadPlayerFile(const std::string& path) {
     DosFile file = DosFile::Open(path, OpenMode::Input);
     PlayerFileView view;
     view.Length = file.Length();
-    view.RecordCount = RoundToInt32(static_cast<double>(view.Length) / PlayerRecord::Size);
+    view.RecordCount = static_cast<int>(PlayerRecordCount(view.Length));
     for (int n = 1; n <= view.RecordCount; ++n) {
       std::string bytes = file.ReadAt(int64_t(n - 1) * PlayerRecord::Size, PlayerRecord::Size);
       view.Records.push_back(DecodePlayerRecord(bytes));

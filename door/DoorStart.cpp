@@ -40,7 +40,7 @@ void Door::StartDoor() {
   Host.GetConsole().Activate(State.PortNumber == 0);
   State.PlayerFilePath = State.GameDirectory + "PLAYER.DAT";
   LoadPlayerRecord();
-  if (UpperCase(TrimRight(State.DropPlayerName)) != UpperCase(TrimRight(State.Player.PlayerName)))
+  if (!PlayerNamesMatch(State.DropPlayerName, State.Player.PlayerName))
     FatalExit("Varn PLAYER.DAT Corrupt!!!, Terminating...", 0);
   State.RecordLoaded = true;
   State.StatusText = PadText(State.Player.CallerName, 50);

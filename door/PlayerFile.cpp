@@ -1,7 +1,6 @@
 // The host game's player file PLAYER.DAT: fixed 236-byte records, shared by
 // every node. Each read and write takes a short lock on the caller's range.
 
-#include <cmath>
 #include <limits>
 
 #include "door/Door.h"
@@ -15,10 +14,6 @@ int64_t RecordOffset(int number) {
   return (number - 1) * kRecordSize;
 }
 
-// A partial last record counts when it is at least half there (3.5 rounds to 4).
-int64_t RecordCount(int64_t length) {
-  return static_cast<int64_t>(std::nearbyint(static_cast<double>(length) / kRecordSize));
-}
 }  // namespace
 
 bool Door::FileExists(std::string_view name) {
@@ -31,7 +26,7 @@ int Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) 
   DosFile file = OpenWithRetry(name, OpenMode::Random);
   int result = 30;
   WithRetry([&] {
-    if (number > RecordCount(file.Length())) {
+    if (number > PlayerRecordCount(file.Length())) {
       result = 32;
       return;
     }

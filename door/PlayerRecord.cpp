@@ -1,7 +1,9 @@
 #include "door/PlayerRecord.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "door/Text.h"
 #include "platform/RuntimeError.h"
 
 namespace {
@@ -112,4 +114,12 @@ std::string EncodePlayerRecord(const PlayerRecord& r) {
   PutByte(raw, kDefeatCode, r.DefeatCode);
   for (TextField f : kCarriedTexts) PutText(raw, f, GetText(raw, f));
   return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
+}
+
+int64_t PlayerRecordCount(int64_t fileLength) {
+  return static_cast<int64_t>(std::nearbyint(static_cast<double>(fileLength) / PlayerRecord::Size));
+}
+
+bool PlayerNamesMatch(std::string_view dropName, std::string_view playerName) {
+  return UpperCase(TrimRight(dropName)) == UpperCase(TrimRight(playerName));
 }

@@ -43,6 +43,13 @@ PlayerRecord DecodePlayerRecord(std::string_view bytes);
 // Throws RuntimeError 5 for a byte field outside 0 to 255.
 std::string EncodePlayerRecord(const PlayerRecord& record);
 
+// Records in a player file of this length: a partial last record counts
+// when at least half of it is there (3.5 rounds to the even 4).
+int64_t PlayerRecordCount(int64_t fileLength);
+// The drop file's name and the record's, compared as start-up does: without
+// trailing blanks, letters in either case.
+bool PlayerNamesMatch(std::string_view dropName, std::string_view playerName);
+
 // Fixed-width text helpers shared by the record and the register.
 std::string PadText(std::string_view text, size_t width);   // cut or pad with blanks
 std::string TrimRight(std::string_view text);                 // remove trailing blanks
