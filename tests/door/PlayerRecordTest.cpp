@@ -151,3 +151,19 @@ TEST(TextHelpers, PadAndTrim) {
 }
 
 }  // namespace
+
+TEST(PlayerRecordCountTest, APartialLastRecordCountsWhenHalfOfItIsThere) {
+  struct Case {
+    int64_t Length;
+    int64_t Records;
+  } cases[] = {{0, 0}, {236, 1}, {3 * 236 + 117, 3}, {3 * 236 + 118, 4}, {3 * 236 + 119, 4},
+               {118, 0}, {119, 1}, {354, 2}};  // 1.5 rounds to the even 2; 0.5 to 0
+  for (const Case& c : cases) EXPECT_EQ(PlayerRecordCount(c.Length), c.Records) << c.Length;
+}
+
+TEST(PlayerNamesMatchTest, CaseAndTrailingBlanksAsideOnly) {
+  EXPECT_TRUE(PlayerNamesMatch("bob", "Bob                 "));
+  EXPECT_TRUE(PlayerNamesMatch("BOB   ", "bob"));
+  EXPECT_FALSE(PlayerNamesMatch(" Bob", "Bob"));
+  EXPECT_FALSE(PlayerNamesMatch("Bobby", "Bob"));
+}
