@@ -28,10 +28,12 @@ void OnTermination(int) {
 struct sigaction previous[NSIG];
 
 // Returning re-runs the faulting instruction (abort() raises again), which
-// then meets the previous disposition with the true fault details.
-void OnCrash(int sig) {
+// then meets the previous disposition with the true fault details. A signal
+// sent by kill() or raise() re-runs nothing: it is sent once more.
+void OnCrash(int sig, siginfo_t* info, void*) {
   RestoreAllTtyStates();
   sigaction(sig, &previous[sig], nullptr);
+  if (info->si_code <= 0) raise(sig);  // delivered as soon as we return
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
@@ -39,6 +41,14 @@ void Handle(int sig, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;  // no SA_RESTART: a wait in poll() returns at once
+  sigaction(sig, &action, &previous[sig]);
+}
+
+void HandleWithInfo(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action {};
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
   sigaction(sig, &action, &previous[sig]);
 }
 
@@ -52,7 +62,10 @@ void InstallTerminationSignals() {
   Handle(SIGPIPE, SIG_IGN, 0);
   // A file-size limit (ulimit -f) is a full disk to us: EFBIG, error 61.
   Handle(SIGXFSZ, SIG_IGN, 0);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, 0);
+  // Every other signal whose default ends the process (SIGPROF is a profiler's).
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGQUIT, SIGXCPU,
+                  SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM})
+    HandleWithInfo(sig, OnCrash);
 }
 
 bool TerminationSignalled() { return signalled != 0; }

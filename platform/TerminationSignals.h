@@ -3,8 +3,9 @@
 // handler only sets a flag and wakes the waits through a self-pipe; the
 // program acts on it between two steps. SIGPIPE is ignored, so a closed line
 // is an error of write(2) and never the end of the process; SIGXFSZ too, so
-// a file-size limit is a full disk (EFBIG). A crash signal first gives the
-// terminals their modes back, then takes its usual course.
+// a file-size limit is a full disk (EFBIG). A crash, or any other signal that
+// would end the process, first gives the terminals their modes back, then
+// takes its usual course.
 
 // Idempotent. Installs the handlers and creates the self-pipe.
 void InstallTerminationSignals();

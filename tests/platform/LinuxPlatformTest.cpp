@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -140,4 +141,42 @@ TEST(LinuxPlatformExitTest, ExitRestoresTheLinesTerminalMode) {
   tcgetattr(pty.slave, &after);
   EXPECT_NE(after.c_lflag & ICANON, 0u);
   EXPECT_EQ(fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0);
+}
+
+// A fatal signal sent by another process (or raised by the program) must
+// give the line its mode back and still end the process; nothing re-runs a
+// faulting instruction for it.
+TEST(LinuxPlatformExitTest, FatalSignalFromOutsideRestoresTheLineAndEndsTheProcess) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyPair pty;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      LinuxPlatform inChild(nullptr, pty.slave, pty.slave);
+      int16_t status = 0;
+      inChild.GetLine().OpenPort(1, status, 8, 0, 0, 0, true);
+      char byte = 1;
+      if (status != SerialKit::FossilReady || write(ready[1], &byte, 1) != 1) _exit(1);
+      inChild.Sleep(1000);
+      _exit(2);  // carried on after the signal
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    EXPECT_EQ(raw.c_lflag & ICANON, 0u);
+    kill(child, sig);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    close(ready[0]);
+    close(ready[1]);
+  }
 }
