@@ -5,14 +5,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "FileText.h"
 
 namespace fs = std::filesystem;
 
-DoorFixture::DoorFixture() {
-  std::string tmpl = (fs::temp_directory_path() / "pawnshop-e2e-XXXXXX").string();
+std::vector<std::string> DropFileSpec::Lines() const {
+  return {std::to_string(PlayerNumber), std::to_string(AnsiLevel), "line3", Fairy, std::to_string(TimeLeft),
+          PlayerName, "line7", "line8", std::to_string(Port), std::to_string(Baud), "0", Driver, "line13",
+          "line14"};
+}
+
+DoorFixture::DoorFixture(const std::string& use) {
+  std::string tmpl = (fs::temp_directory_path() / ("pawnshop-" + use + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   Root = tmpl;
   DoorDir = Root + "/door";
@@ -22,71 +28,46 @@ DoorFixture::DoorFixture() {
 }
 
 DoorFixture::~DoorFixture() {
+  // Tests take permissions away to make writes fail; the clean-up needs them back.
   std::error_code ec;
-  fs::permissions(GameDir, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (const std::string& dir : {Root, DoorDir, GameDir})
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(Root, ec);
 }
 
+std::string DoorFixture::ConfigPath(int node) const { return DoorDir + "/BRIMOX" + std::to_string(node) + ".DAT"; }
+std::string DoorFixture::DropPath(int node) const { return GameDir + "/INFO." + std::to_string(node); }
+std::string DoorFixture::PlayerPath() const { return GameDir + "/PLAYER.DAT"; }
+
 void DoorFixture::WriteFile(const std::string& path, const std::string& bytes) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  testkit::WriteFile(path, bytes);
 }
-
-std::string DoorFixture::ReadFile(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool DoorFixture::Exists(const std::string& path) const { return fs::exists(path); }
-
+std::string DoorFixture::ReadFile(const std::string& path) const { return testkit::ReadFile(path); }
+bool DoorFixture::Exists(const std::string& path) const { return testkit::Exists(path); }
 std::vector<std::string> DoorFixture::ReadLines(const std::string& path) const {
-  std::string all = ReadFile(path);
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < all.size()) {
-    size_t end = all.find("\r\n", pos);
-    if (end == std::string::npos) {
-      lines.push_back(all.substr(pos));
-      break;
-    }
-    lines.push_back(all.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
+  return testkit::SplitCrLf(ReadFile(path));
 }
 
-void DoorFixture::WriteConfig(int node) {
-  std::string text = GameDir + "/\r\n" + DoorDir + "/\r\n" + "unused\r\nunused\r\nunused\r\nunused\r\n0\r\n";
-  WriteFile(DoorDir + "/BRIMOX" + std::to_string(node) + ".DAT", text);
+void DoorFixture::WriteConfig(int node) const {
+  WriteConfig({GameDir + "/", DoorDir + "/", "unused", "unused", "unused", "unused", "0"}, node);
+}
+void DoorFixture::WriteConfig(const std::vector<std::string>& lines, int node) const {
+  WriteFile(ConfigPath(node), testkit::JoinLines(lines));
 }
 
-void DoorFixture::WriteDropFile(const DropFileSpec& d, int node) {
-  std::ostringstream s;
-  s << d.PlayerNumber << "\r\n"
-    << d.AnsiLevel << "\r\n"
-    << "line3\r\n"
-    << d.Fairy << "\r\n"
-    << d.TimeLeft << "\r\n"
-    << d.PlayerName << "\r\n"
-    << "line7\r\nline8\r\n"
-    << d.Port << "\r\n"
-    << d.Baud << "\r\n"
-    << "0\r\n"
-    << d.Driver << "\r\n"
-    << "line13\r\nline14\r\n";
-  WriteFile(GameDir + "/INFO." + std::to_string(node), s.str());
+void DoorFixture::WriteDropFile(const DropFileSpec& spec, int node) const { WriteDropFile(spec.Lines(), node); }
+void DoorFixture::WriteDropFile(const std::vector<std::string>& lines, int node) const {
+  WriteFile(DropPath(node), testkit::JoinLines(lines));
 }
 
-void DoorFixture::WritePlayers(const std::vector<PlayerRecord>& players) {
+void DoorFixture::WritePlayers(const std::vector<PlayerRecord>& players) const {
   std::string bytes;
   for (const auto& p : players) bytes += EncodePlayerRecord(p);
-  WriteFile(GameDir + "/PLAYER.DAT", bytes);
+  WriteFile(PlayerPath(), bytes);
 }
 
 PlayerRecord DoorFixture::ReadPlayer(int recordNumber) const {
-  std::string all = ReadFile(GameDir + "/PLAYER.DAT");
+  std::string all = ReadFile(PlayerPath());
   size_t off = static_cast<size_t>(recordNumber - 1) * PlayerRecord::Size;
   if (off >= all.size()) throw std::runtime_error("no such record");
   return DecodePlayerRecord(std::string_view(all).substr(off, PlayerRecord::Size));

@@ -16,18 +16,31 @@ struct DropFileSpec {
   int Port = 1;  // 0 = local
   long Baud = 38400;
   std::string Driver = "FOSSIL";
+
+  // The fourteen lines (index = line - 1); the unused ones hold filler.
+  std::vector<std::string> Lines() const;
 };
 
 class DoorFixture {
  public:
-  DoorFixture();
+  // The folder is named pawnshop-<use>-XXXXXX, so one left behind says whose it is.
+  explicit DoorFixture(const std::string& use = "e2e");
   ~DoorFixture();
+  DoorFixture(const DoorFixture&) = delete;
+  DoorFixture& operator=(const DoorFixture&) = delete;
 
-  std::string Root, DoorDir, GameDir;
+  std::string Root, DoorDir, GameDir;  // without a final slash
 
-  void WriteConfig(int node = 1);
-  void WriteDropFile(const DropFileSpec& spec, int node = 1);
-  void WritePlayers(const std::vector<PlayerRecord>& players);
+  std::string ConfigPath(int node = 1) const;
+  std::string DropPath(int node = 1) const;
+  std::string PlayerPath() const;
+
+  // Game and door directories, four unused lines, then the port's IRQ 0.
+  void WriteConfig(int node = 1) const;
+  void WriteConfig(const std::vector<std::string>& lines, int node = 1) const;
+  void WriteDropFile(const DropFileSpec& spec, int node = 1) const;
+  void WriteDropFile(const std::vector<std::string>& lines, int node = 1) const;
+  void WritePlayers(const std::vector<PlayerRecord>& players) const;
   PlayerRecord ReadPlayer(int recordNumber) const;
   std::string ReadFile(const std::string& path) const;
   void WriteFile(const std::string& path, const std::string& bytes) const;

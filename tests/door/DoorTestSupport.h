@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "DoorFixture.h"
 #include "FakePlatform.h"
+#include "FileText.h"
 #include "door/Door.h"
 #include "door/ErrorLog.h"
 #include "door/PlayerRecord.h"
@@ -30,33 +31,15 @@ inline int ErrorOf(const std::function<void()>& f) {
   return 0;
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-inline std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-// Lines ended by CR LF.
-inline std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  if (at < text.size()) lines.push_back(text.substr(at));
-  return lines;
-}
+using testkit::JoinLines;
+using testkit::ReadFile;
+using testkit::SplitCrLf;
+using testkit::WriteFile;
 
-// The drop file as VARN writes it, line by line (index = line - 1).
+// The drop file as VARN writes it, line by line (index = line - 1): Bob,
+// local, 30 minutes left.
 struct DropFileLines {
-  std::vector<std::string> Lines{"0",      "3",        "drop line 3", "FAIRY NO",  "30",
-                                 "Bob",    "line 7",   "line 8",      "0",         "38400",
-                                 "0",      "FOSSIL",   "line 13",     "line 14"};
+  std::vector<std::string> Lines = DropFileSpec{.TimeLeft = 30, .PlayerName = "Bob", .Port = 0}.Lines();
   std::string& operator[](int line) { return Lines.at(line - 1); }
 };
 
@@ -88,12 +71,6 @@ inline PlayerRecord MakeRecord(const std::string& playerName, const std::string&
 class DoorTest : public ::testing::Test {
  public:  // the failure table's steps arrange a test through it
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pawnshop-door-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    gameDir = root + "/game/";
-    doorDir = root + "/door";
-    std::filesystem::create_directories(gameDir);
-    std::filesystem::create_directories(doorDir);
     savedCwd = std::filesystem::current_path();
     std::filesystem::current_path(root);
     host.clock.Set(2024, 3, 5, 10, 0, 0);
@@ -107,25 +84,17 @@ class DoorTest : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::current_path(savedCwd);
-    std::error_code ec;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(root, ec);
   }
 
   void WriteConfig(std::vector<std::string> lines = {}) {
     if (lines.empty()) lines = {gameDir, doorDir, "three", "four", "five", "six", "0"};
-    WriteFile(doorDir + "/BRIMOX1.DAT", JoinLines(lines));
+    files.WriteConfig(lines);
   }
-  void WriteDrop() { WriteFile(DropPath(), JoinLines(drop.Lines)); }
-  void WritePlayers(const std::vector<PlayerRecord>& records) {
-    std::string bytes;
-    for (const PlayerRecord& r : records) bytes += EncodePlayerRecord(r);
-    WriteFile(PlayerPath(), bytes);
-  }
+  void WriteDrop() { files.WriteDropFile(drop.Lines); }
+  void WritePlayers(const std::vector<PlayerRecord>& records) { files.WritePlayers(records); }
 
-  std::string DropPath() const { return gameDir + "INFO.1"; }
-  std::string PlayerPath() const { return gameDir + "PLAYER.DAT"; }
+  std::string DropPath() const { return files.DropPath(); }
+  std::string PlayerPath() const { return files.PlayerPath(); }
   std::string FrameworkLog() const { return ReadFile(doorDir + "/BRIMOX.ERR"); }
   std::string CurrentDirLog() const { return ReadFile(root + "/BRIMOX.ERR"); }
   std::string PlayerBytes() const { return ReadFile(PlayerPath()); }
@@ -164,10 +133,13 @@ class DoorTest : public ::testing::Test {
     WriteDrop();
   }
 
+  DoorFixture files{"door"};
+  // The directory lines as the sysop may write them: the game's with a final
+  // slash, the door's without.
+  std::string root = files.Root, gameDir = files.GameDir + "/", doorDir = files.DoorDir;
   FakePlatform host;
   Door door{host};
   DropFileLines drop;
-  std::string root, gameDir, doorDir;
   std::filesystem::path savedCwd;
 };
 

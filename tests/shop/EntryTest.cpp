@@ -50,9 +50,9 @@ class EntryTest : public ::testing::Test {
     EXPECT_TRUE(exit && exit->Flag == 1);
     return v.Screen();
   }
-  std::string Amt() const { return files.Read(files.DoorDir + "/PAWN.AMT"); }
-  std::string Dat() const { return files.Read(files.DoorDir + "/PAWN.DAT"); }
-  std::string Log() const { return files.Read(files.DoorDir + "/BRIMOX.ERR"); }
+  std::string Amt() const { return files.ReadFile(files.DoorDir + "/PAWN.AMT"); }
+  std::string Dat() const { return files.ReadFile(files.DoorDir + "/PAWN.DAT"); }
+  std::string Log() const { return files.ReadFile(files.DoorDir + "/BRIMOX.ERR"); }
   static std::string Record(const std::string& stamp) { return PadText("Bob the Caller", 50) + stamp; }
 
   ShopFiles files;
@@ -91,8 +91,8 @@ TEST_F(EntryTest, TheNextDayTheCallerIsLetInAgain) {
 }
 
 TEST_F(EntryTest, TheSameDayOfAnotherYearIsAnotherDay) {
-  files.Put(files.DoorDir + "/PAWN.AMT", "1\r\n");
-  files.Put(files.DoorDir + "/PAWN.DAT", Record("030523"));
+  files.WriteFile(files.DoorDir + "/PAWN.AMT", "1\r\n");
+  files.WriteFile(files.DoorDir + "/PAWN.DAT", Record("030523"));
   EXPECT_NE(VisitAt(3, 5).find(kIntro), std::string::npos);
   EXPECT_EQ(Dat(), Record("030524"));
 }
@@ -103,15 +103,15 @@ TEST_F(EntryTest, AVisitOverMidnightStoresTheDayOfLeaving) {
 }
 
 TEST_F(EntryTest, AReturningCallerKeepsTheRecordNumber) {
-  files.Put(files.DoorDir + "/PAWN.AMT", "2\r\n");
-  files.Put(files.DoorDir + "/PAWN.DAT", PadText("Ann", 50) + "030524" + Record("030124"));
+  files.WriteFile(files.DoorDir + "/PAWN.AMT", "2\r\n");
+  files.WriteFile(files.DoorDir + "/PAWN.DAT", PadText("Ann", 50) + "030524" + Record("030124"));
   VisitAt(3, 5);
   EXPECT_EQ(Amt(), "2\r\n");
   EXPECT_EQ(Dat(), PadText("Ann", 50) + "030524" + Record("030524"));
 }
 
 TEST_F(EntryTest, ARegisterLockedByAnotherNodeIsWaitedForAndTheVisitGoesOn) {
-  files.Put(files.DoorDir + "/PAWN.AMT", "0\r\n");
+  files.WriteFile(files.DoorDir + "/PAWN.AMT", "0\r\n");
   DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
   other.Lock(0, 0, true);
   Visit v(files);
@@ -141,14 +141,14 @@ TEST_F(EntryTest, ARegisterLockedByAnotherNodeIsWaitedForAndTheVisitGoesOn) {
 TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
   DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
   other.Lock(0, 0, true);
-  std::string playerBefore = files.Read(files.GameDir + "/PLAYER.DAT");
+  std::string playerBefore = files.ReadFile(files.GameDir + "/PLAYER.DAT");
   Visit v(files);
   std::optional<DoorExit> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(v.Screen().find("Program ERROR, please notify the SysOp ..."), std::string::npos);
   EXPECT_NE(Log().find("File access error #70"), std::string::npos) << Log();
-  EXPECT_EQ(files.Read(files.GameDir + "/PLAYER.DAT"), playerBefore);
+  EXPECT_EQ(files.ReadFile(files.GameDir + "/PLAYER.DAT"), playerBefore);
   EXPECT_GE(v.host.console.restores, 1);
 }
 

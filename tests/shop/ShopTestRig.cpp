@@ -81,5 +81,5 @@ void ShopTest::Stock(int weapon1, int weapon2, int armour1, int armour2) {
 }
 
 std::string ShopTest::RegisterFile(const std::string& name) const {
-  return files.Read(files.DoorDir + "/" + name);
+  return files.ReadFile(files.DoorDir + "/" + name);
 }

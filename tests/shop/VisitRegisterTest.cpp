@@ -15,8 +15,8 @@ namespace {
 class VisitRegisterTest : public ::testing::Test {
  protected:
   std::string Dir() const { return dir.DoorDir; }
-  std::string Amt() const { return dir.Read(dir.DoorDir + "/PAWN.AMT"); }
-  std::string Dat() const { return dir.Read(dir.DoorDir + "/PAWN.DAT"); }
+  std::string Amt() const { return dir.ReadFile(dir.DoorDir + "/PAWN.AMT"); }
+  std::string Dat() const { return dir.ReadFile(dir.DoorDir + "/PAWN.DAT"); }
   static std::string Record(const std::string& name, const std::string& stamp) {
     return PadText(name, 50) + stamp;
   }
@@ -50,8 +50,8 @@ TEST_F(VisitRegisterTest, FirstCallerOnAFreshSystem) {
 }
 
 TEST_F(VisitRegisterTest, NewCallersAreAppendedAndReturningOnesFound) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "2\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424") + Record("Bob", "030524"));
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "2\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424") + Record("Bob", "030524"));
 
   VisitLookup bob = FindOrAddVisitor(Dir(), PadText("Bob", 50), "030624");
   EXPECT_EQ(bob.RecordNumber, 2);
@@ -67,8 +67,8 @@ TEST_F(VisitRegisterTest, NewCallersAreAppendedAndReturningOnesFound) {
 }
 
 TEST_F(VisitRegisterTest, NamesMatchExactlyAndOnlyTheFirstCounts) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "3\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT",
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "3\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT",
                 Record("bob", "010124") + Record("Bob", "020224") + Record("Bob", "030324"));
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 2);
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob!", "x").RecordNumber, 4);
@@ -77,25 +77,25 @@ TEST_F(VisitRegisterTest, NamesMatchExactlyAndOnlyTheFirstCounts) {
 
 TEST_F(VisitRegisterTest, ACountedCallerWithoutARecordIsNotFound) {
   // Counted by an earlier run that never reached the exit.
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "2\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424"));
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "2\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424"));
   VisitLookup found = FindOrAddVisitor(Dir(), "Bob", "030524");
   EXPECT_EQ(found.RecordNumber, 3);
 }
 
 TEST_F(VisitRegisterTest, TheCountIsRewrittenWhole) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "0005\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "0005\r\n");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 6);
   EXPECT_EQ(Amt(), "6\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "9");
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "9");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 10);
   EXPECT_EQ(Amt(), "10\r\n");
 }
 
 TEST_F(VisitRegisterTest, ACountBeyondSixteenBitsOrBelowZeroIsHeldAtTheEnds) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "-4\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "-4\r\n");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 1);
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "99999\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "99999\r\n");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").VisitCount, MaxVisitCount);
   EXPECT_EQ(Amt(), "99999\r\n");  // full: nothing added, nothing rewritten
 }
@@ -104,8 +104,8 @@ TEST_F(VisitRegisterTest, AFullRegisterTakesOverARecordNotDatedToday) {
   std::string all;
   for (int n = 1; n <= MaxVisitCount; ++n)
     all += Record("caller " + std::to_string(n), n <= 2 ? "030524" : "030424");
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "32767\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT", all);
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "32767\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", all);
 
   VisitLookup found = FindOrAddVisitor(Dir(), "Newcomer", "030524");
   EXPECT_EQ(found.RecordNumber, 3);  // 1 and 2 were here today
@@ -123,16 +123,16 @@ TEST_F(VisitRegisterTest, AFullRegisterTakesOverARecordNotDatedToday) {
 TEST_F(VisitRegisterTest, AFullRegisterOfTodaysCallersGivesNoRecord) {
   std::string all;
   for (int n = 1; n <= MaxVisitCount; ++n) all += Record("caller " + std::to_string(n), "030524");
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "32767\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT", all);
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "32767\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", all);
   VisitLookup found = FindOrAddVisitor(Dir(), "Newcomer", "030524");
   EXPECT_EQ(found.RecordNumber, 0);
   EXPECT_EQ(Dat(), all);
 }
 
 TEST_F(VisitRegisterTest, ForgetBlanksTheDateOfThatNameOnly) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "3\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT",
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "3\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT",
                 Record("Ann", "030524") + Record("Bob", "030524") + Record("Bob", "030424"));
   EXPECT_EQ(ForgetVisitor(Dir(), "Bob"), 2);
   EXPECT_EQ(Dat(), Record("Ann", "030524") + Record("Bob", "      ") + Record("Bob", "      "));
@@ -150,8 +150,8 @@ TEST_F(VisitRegisterTest, ListShowsTheStoredRecordsAndCreatesNothing) {
   EXPECT_FALSE(dir.Exists(dir.DoorDir + "/PAWN.AMT"));
   EXPECT_FALSE(dir.Exists(dir.DoorDir + "/PAWN.DAT"));
 
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "3\r\n");
-  dir.Put(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030524") + Record("Bob", "030424"));
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "3\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030524") + Record("Bob", "030424"));
   std::vector<VisitRecord> list = ListVisitRecords(Dir());
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].Number, 2);
@@ -160,7 +160,7 @@ TEST_F(VisitRegisterTest, ListShowsTheStoredRecordsAndCreatesNothing) {
 }
 
 TEST_F(VisitRegisterTest, AHeldCountLockIsError70AndChangesNothing) {
-  dir.Put(dir.DoorDir + "/PAWN.AMT", "1\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "1\r\n");
   DosFile other = DosFile::Open(dir.DoorDir + "/PAWN.AMT", OpenMode::Random);
   other.Lock(0, 0, true);
   try {
