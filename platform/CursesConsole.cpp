@@ -43,9 +43,24 @@ bool UseUtf8Locale() {
   return setlocale(LC_CTYPE, "C.UTF-8") && utf8();
 }
 
-bool CanAddressCursor() {
-  char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+const char* Capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+bool CanAddressCursor() { return Capability("cup") != nullptr; }
+
+// What endwin() would send, for a way out that cannot call it (a crash).
+std::string LeaveSequence() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"})
+    if (const char* value = Capability(name)) bytes += value;
+  // Padding ($<5>) is for tputs to turn into a delay, not for the terminal.
+  for (size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+    size_t end = bytes.find('>', at);
+    bytes.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -98,6 +113,7 @@ bool CursesConsole::OpenTerminal(int inFd, int outFd) {
     Restore();
     return false;
   }
+  SetTtyLeaveBytes(ttySlot_, LeaveSequence().c_str());
   SetUpScreen();
   return true;
 }

@@ -13,6 +13,8 @@ struct Slot {
   bool haveMode = false;
   termios mode{};
   int flags = -1;
+  char leave[64] = {};
+  size_t leaveLength = 0;
 };
 
 // Fixed table, no allocation: the fatal-signal path reads it.
@@ -35,6 +37,7 @@ int SaveTtyState(int fd) {
     s.fd = fd;
     s.flags = flags;
     s.haveMode = isatty(fd) && tcgetattr(fd, &s.mode) == 0;
+    s.leaveLength = 0;
     s.used = 1;
     return i;
   }
@@ -53,9 +56,22 @@ bool SavedTtyMode(int slot, termios& mode) {
   return true;
 }
 
+void SetTtyLeaveBytes(int slot, const char* bytes) {
+  if (slot < 0 || slot >= kSlots || !slots[slot].used) return;
+  Slot& s = slots[slot];
+  s.leaveLength = 0;
+  while (bytes[s.leaveLength] && s.leaveLength < sizeof s.leave - 1) {
+    s.leave[s.leaveLength] = bytes[s.leaveLength];
+    ++s.leaveLength;
+  }
+}
+
 void RestoreAllTtyStates() {
   for (int i = kSlots - 1; i >= 0; --i) {
     if (!slots[i].used) continue;
+    if (slots[i].leaveLength > 0) {
+      [[maybe_unused]] ssize_t n = write(slots[i].fd, slots[i].leave, slots[i].leaveLength);
+    }
     Apply(slots[i]);
     slots[i].used = 0;
   }

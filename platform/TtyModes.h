@@ -11,6 +11,10 @@ int SaveTtyState(int fd);
 void RestoreTtyState(int slot);
 // The saved mode of a slot (false when it holds no terminal mode).
 bool SavedTtyMode(int slot, termios& mode);
+// Bytes that put the terminal back (screen, cursor) which only the program's
+// own close would otherwise send; written by RestoreAllTtyStates. At most
+// 63 bytes are kept.
+void SetTtyLeaveBytes(int slot, const char* bytes);
 // Restores every slot still held; for atexit and fatal-signal paths.
 void RestoreAllTtyStates();
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include "PtyPair.h"
+#include "ReadyChild.h"
 #include "platform/CursesConsole.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -187,4 +191,30 @@ TEST_F(CursesConsoleTest, TerminalThatCannotShowTheScreenRunsHeadless) {
     EXPECT_TRUE(local.Headless()) << type;
     EXPECT_EQ(local.KeyFd(), -1) << type;
   }
+}
+
+// A crash cannot run curses' own close: the terminal still gets its cursor
+// and its main screen back, and its mode.
+TEST_F(CursesConsoleTest, FatalSignalGivesTheScreenAndCursorBack) {
+  termios before = ModeOf(pty.slave);
+  pid_t child = ForkReadyChild([&](int readyFd) {
+    InstallTerminationSignals();
+    console.Activate(true);
+    console.Refresh();
+    SayReady(readyFd);
+    for (;;) pause();
+  });
+  ASSERT_GT(child, 0);
+  std::string drawn = Drain();
+  EXPECT_NE(drawn.find("\x1b[?1049h"), std::string::npos);  // xterm's alternate screen
+  EXPECT_NE(drawn.find("\x1b[?25l"), std::string::npos);    // cursor hidden
+  kill(child, SIGSEGV);
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+  std::string left = Drain();
+  EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(left.find("$<"), std::string::npos);
+  EXPECT_EQ(ModeOf(pty.slave).c_lflag, before.c_lflag);
 }

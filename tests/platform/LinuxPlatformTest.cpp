@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 
 #include "PtyPair.h"
+#include "ReadyChild.h"
 #include "platform/LinuxPlatform.h"
 
 namespace {
@@ -150,22 +150,15 @@ TEST(LinuxPlatformExitTest, FatalSignalFromOutsideRestoresTheLineAndEndsTheProce
   for (int sig : {SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(strsignal(sig));
     PtyPair pty;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    if (child == 0) {
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
+    pid_t child = ForkReadyChild([&](int readyFd) {
       LinuxPlatform inChild(nullptr, pty.slave, pty.slave);
       int16_t status = 0;
       inChild.GetLine().OpenPort(1, status, 8, 0, 0, 0, true);
-      char byte = 1;
-      if (status != SerialKit::FossilReady || write(ready[1], &byte, 1) != 1) _exit(1);
-      inChild.Sleep(1000);
-      _exit(2);  // carried on after the signal
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+      if (status != SerialKit::FossilReady) _exit(1);
+      SayReady(readyFd);
+      inChild.Sleep(1000);  // returning from here is carrying on after the signal
+    });
+    ASSERT_GT(child, 0);
     termios raw{};
     tcgetattr(pty.slave, &raw);
     EXPECT_EQ(raw.c_lflag & ICANON, 0u);
@@ -176,7 +169,5 @@ TEST(LinuxPlatformExitTest, FatalSignalFromOutsideRestoresTheLineAndEndsTheProce
     termios after{};
     tcgetattr(pty.slave, &after);
     EXPECT_NE(after.c_lflag & ICANON, 0u);
-    close(ready[0]);
-    close(ready[1]);
   }
 }
