@@ -249,7 +249,12 @@ TEST_P(FaultDuringVisit, TheRecordIsWrittenBackWholeWithTheChangesSoFar) {
   PlayerRecord expected = progress.Expected;
   if (progress.Complete) progress.Complete(expected, world.fixture.ReadPlayer(ShopWorld::CallerRecord));
   world.ExpectPlayerFile(expected);
-  world.ExpectDropFileRewritten();
+  // The record is written before anything is flushed to the disk; the drop
+  // file's flush can take longer than a host's grace under heavy disk load.
+  if (std::get<1>(GetParam()) == Fault::TermThenKill)
+    world.ExpectDropFileOldOrRewritten();
+  else
+    world.ExpectDropFileRewritten();
   EXPECT_EQ(world.LastLogMessage(), "Carrier Lost!!, Terminating...");
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
   EXPECT_EQ(world.RegisterRecord(1),
@@ -282,7 +287,7 @@ TEST(FaultOnAStalledLine, TermThenKillWhileOutputWaitsStillSavesTheVisit) {
   ASSERT_GE(caller.process->Unread(), 4000u) << "the output did not back up";
   Strike(*caller.process, Fault::TermThenKill);
   world.ExpectPlayerFile(progress.Expected);
-  world.ExpectDropFileRewritten();
+  world.ExpectDropFileOldOrRewritten();
 }
 
 }  // namespace

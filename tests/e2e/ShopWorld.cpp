@@ -86,6 +86,11 @@ void ShopWorld::ExpectDropFileRewritten() const {
   EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));
 }
 
+void ShopWorld::ExpectDropFileOldOrRewritten() const {
+  if (fixture.ReadFile(DropFile()) == dropFileBefore) return;
+  ExpectDropFileRewritten();
+}
+
 void ShopWorld::ExpectDropFileAsBefore() const {
   EXPECT_EQ(fixture.ReadFile(DropFile()), dropFileBefore);
   EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));

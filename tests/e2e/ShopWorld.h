@@ -29,6 +29,9 @@ class ShopWorld {
   void ExpectPlayerFile(const PlayerRecord& expected) const;
   // Fourteen lines, fairy flag and minutes written back, the rest copied.
   void ExpectDropFileRewritten() const;
+  // After a kill that follows the signal closely: the drop file may still be
+  // VARN's own (the kill came while it was being flushed), never half of one.
+  void ExpectDropFileOldOrRewritten() const;
   void ExpectDropFileAsBefore() const;
   // The log's last line, without its date and time.
   std::string LastLogMessage() const;
