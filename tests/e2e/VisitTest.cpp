@@ -62,8 +62,13 @@ TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
   CallerSession caller(fixture);
   ASSERT_TRUE(caller.EnterShop());
 
+  // Looking at the stock changes nothing.
+  ASSERT_TRUE(caller.Answer("", "l"));
+  ASSERT_TRUE(caller.Expect("Here is my current inventory."));
+  ASSERT_TRUE(caller.Answer("Press any key to continue", " "));
+
   // Buy the first weapon on offer.
-  ASSERT_TRUE(caller.Answer("", "b"));
+  ASSERT_TRUE(caller.Answer("eturn to VARN", "b"));
   ASSERT_TRUE(caller.Answer("Which item would you like to buy?", "1"));
   ASSERT_TRUE(caller.Answer("Buy it?", "y"));
   ASSERT_TRUE(caller.Answer("Here you go!", " "));
