@@ -34,7 +34,7 @@ void PrepareNodes(DoorFixture& fixture, int nodes) {
   for (int n = 1; n <= nodes; ++n) {
     std::string name = "Bencher" + std::to_string(n);
     players.push_back(DoorFixture::MakePlayer(name, "Bench Caller " + std::to_string(n)));
-    DropFileSpec drop;
+    DropFileSetup drop;
     drop.PlayerNumber = n - 1;
     drop.PlayerName = name;
     fixture.WriteConfig(n);

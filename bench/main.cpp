@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   }
 
   RunDescription run;
-  run.Door = o.Door;
+  // The report names the door as it was given, not this machine's folders.
+  run.Door = std::filesystem::relative(o.Door).string();
   run.When = started;
   run.Cores = UsableCores();
   run.OnlineCores = sysconf(_SC_NPROCESSORS_ONLN);

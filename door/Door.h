@@ -23,14 +23,14 @@ class Door : public KeyWaitClient {
  public:
   explicit Door(Platform& platform);
 
-  // Part 1.1
+  // Start-up: command line, node configuration, the caller's line, ANSI probe.
   void StartDoor();
   void ParseCommandLine();
   void ReadConfiguration(const std::string& name);
   void InitPort();
   void DetectAnsi();
 
-  // Part 1.2
+  // The caller's record in the host game's player file.
   void LoadPlayerRecord();
   void SavePlayerRecord();
   void SyncPlayerFile();
@@ -39,7 +39,7 @@ class Door : public KeyWaitClient {
   int WriteRecordAt(const std::string& name, int number, std::string_view bytes);
   bool FileExists(std::string_view name);
 
-  // Part 1.3
+  // Errors, the error log and every way out.
   [[noreturn]] void ExitDoor(int flag);
   [[noreturn]] void FatalExit(const std::string& message, int flag);
   void HandleError(int errorNumber);
@@ -51,23 +51,23 @@ class Door : public KeyWaitClient {
   void ReturnToGameDirectory();
   void AppendErrorLog(const std::string& message);
 
-  // Part 1.4
+  // The sysop's status line on row 25.
   void ShowStatusLine();
 
-  // Part 1.5
+  // The caller's time, counted by the clock.
   int16_t MinuteOfDay();
   void UpdateTimeLeft();
   [[noreturn]] void TimeLimitExit(int kind);
 
-  // Part 1.6
+  // The host game's drop file.
   void ReadDropFile();
   void RewriteDropFile();
 
-  // Part 2.5 through the terminal.
+  // Keys and lines, through the terminal.
   std::string GetKey() { return Term.Input.GetKey(); }
   std::string InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
 
-  // Part 2.2 through the terminal.
+  // Colour-coded output, through the terminal.
   void PrintCoded(std::string_view text, int16_t lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
   void PrintInColor(int16_t fg, int16_t bg, int16_t blink, std::string_view text, int16_t lineEnd) {
     Term.Output.PrintInColor(fg, bg, blink, text, lineEnd);

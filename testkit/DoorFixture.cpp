@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> DropFileSpec::Lines() const {
+std::vector<std::string> DropFileSetup::Lines() const {
   return {std::to_string(PlayerNumber), std::to_string(AnsiLevel), "line3", Fairy, std::to_string(TimeLeft),
           PlayerName, "line7", "line8", std::to_string(Port), std::to_string(Baud), "0", Driver, "line13",
           "line14"};
@@ -55,7 +55,7 @@ void DoorFixture::WriteConfig(const std::vector<std::string>& lines, int node) c
   WriteFile(ConfigPath(node), testkit::JoinLines(lines));
 }
 
-void DoorFixture::WriteDropFile(const DropFileSpec& spec, int node) const { WriteDropFile(spec.Lines(), node); }
+void DoorFixture::WriteDropFile(const DropFileSetup& setup, int node) const { WriteDropFile(setup.Lines(), node); }
 void DoorFixture::WriteDropFile(const std::vector<std::string>& lines, int node) const {
   WriteFile(DropPath(node), testkit::JoinLines(lines));
 }

@@ -7,7 +7,7 @@
 
 #include "door/PlayerRecord.h"
 
-struct DropFileSpec {
+struct DropFileSetup {
   int PlayerNumber = 0;
   int AnsiLevel = 3;  // > 2 is ANSI
   std::string Fairy = "FAIRY NO";
@@ -38,7 +38,7 @@ class DoorFixture {
   // Game and door directories, four unused lines, then the port's IRQ 0.
   void WriteConfig(int node = 1) const;
   void WriteConfig(const std::vector<std::string>& lines, int node = 1) const;
-  void WriteDropFile(const DropFileSpec& spec, int node = 1) const;
+  void WriteDropFile(const DropFileSetup& setup, int node = 1) const;
   void WriteDropFile(const std::vector<std::string>& lines, int node = 1) const;
   void WritePlayers(const std::vector<PlayerRecord>& players) const;
   PlayerRecord ReadPlayer(int recordNumber) const;

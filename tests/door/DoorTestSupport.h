@@ -39,7 +39,7 @@ using testkit::WriteFile;
 // The drop file as VARN writes it, line by line (index = line - 1): Bob,
 // local, 30 minutes left.
 struct DropFileLines {
-  std::vector<std::string> Lines = DropFileSpec{.TimeLeft = 30, .PlayerName = "Bob", .Port = 0}.Lines();
+  std::vector<std::string> Lines = DropFileSetup{.TimeLeft = 30, .PlayerName = "Bob", .Port = 0}.Lines();
   std::string& operator[](int line) { return Lines.at(line - 1); }
 };
 

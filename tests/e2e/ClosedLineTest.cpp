@@ -17,7 +17,7 @@ TEST(ClosedLine, FossilWithoutStandardInputAndOutputIsAnInitializationError) {
   DoorFixture f;
   f.WriteConfig(1);
   f.WritePlayers({DoorFixture::MakePlayer("Bob", "Bob Caller")});
-  DropFileSpec d;
+  DropFileSetup d;
   d.PlayerName = "Bob";
   f.WriteDropFile(d);
 

@@ -32,7 +32,7 @@ ShopWorld::ShopWorld(const std::function<void(PlayerRecord&)>& shape) {
   PlayerRecord carol = DoorFixture::MakePlayer("Carol", "Carol Third");
   for (size_t i = 0; i < kRecord; ++i) carol.Raw[i] = static_cast<uint8_t>(i * 13 + 5);
   fixture.WritePlayers({alice, bob, carol});
-  DropFileSpec d;
+  DropFileSetup d;
   d.PlayerNumber = CallerRecord - 1;
   d.PlayerName = "Bob";
   d.Fairy = "fairy yes";

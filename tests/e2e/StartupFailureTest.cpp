@@ -23,7 +23,7 @@ std::vector<std::string> NormalArgs(const DoorFixture& f) { return f.Args(1); }
 void GoodFiles(DoorFixture& f) {
   f.WriteConfig(1);
   f.WritePlayers({DoorFixture::MakePlayer("Bob", "Bob Caller")});
-  DropFileSpec d;
+  DropFileSetup d;
   d.PlayerName = "Bob";
   f.WriteDropFile(d);
 }
@@ -59,7 +59,7 @@ const StartupCase kCases[] = {
     {"NameDoesNotMatchRecord",
      [](DoorFixture& f) {
        GoodFiles(f);
-       DropFileSpec d;
+       DropFileSetup d;
        d.PlayerName = " Bob";
        f.WriteDropFile(d);
      },
@@ -67,7 +67,7 @@ const StartupCase kCases[] = {
     {"RecordPastEnd",
      [](DoorFixture& f) {
        GoodFiles(f);
-       DropFileSpec d;
+       DropFileSetup d;
        d.PlayerName = "Bob";
        d.PlayerNumber = 4;
        f.WriteDropFile(d);
@@ -76,7 +76,7 @@ const StartupCase kCases[] = {
     {"NegativePlayerNumber",
      [](DoorFixture& f) {
        GoodFiles(f);
-       DropFileSpec d;
+       DropFileSetup d;
        d.PlayerName = "Bob";
        d.PlayerNumber = -1;
        f.WriteDropFile(d);
@@ -85,7 +85,7 @@ const StartupCase kCases[] = {
     {"TimeTooLargeForField",
      [](DoorFixture& f) {
        GoodFiles(f);
-       DropFileSpec d;
+       DropFileSetup d;
        d.PlayerName = "Bob";
        d.TimeLeft = 99999;
        f.WriteDropFile(d);

@@ -59,7 +59,7 @@ class ManyNodes : public ::testing::Test {
   }
 
   void HandOver(const Caller& c, int node) {
-    DropFileSpec d;
+    DropFileSetup d;
     d.PlayerNumber = c.Record() - 1;
     d.PlayerName = c.PlayerName();
     fixture.WriteDropFile(d, node);

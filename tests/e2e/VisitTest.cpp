@@ -15,47 +15,25 @@ namespace {
 
 class Visit : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fixture.WriteConfig(1);
-    PlayerRecord other = DoorFixture::MakePlayer("Alice", "Alice Other");
-    PlayerRecord bob = DoorFixture::MakePlayer("Bob", "Bob Caller");
-    bob.GoldOnHand = 300000000;
-    fixture.WritePlayers({other, bob});
-    DropFileSpec d;
-    d.PlayerNumber = 1;
+  Visit() : world([](PlayerRecord& bob) { bob.GoldOnHand = 300000000; }) {
+    DropFileSetup d;
+    d.PlayerNumber = ShopWorld::CallerRecord - 1;
     d.PlayerName = "bob";  // the name check ignores case
     d.Fairy = "fairy yes";
     fixture.WriteDropFile(d);
-    before = fixture.ReadPlayer(2);
-    otherBytes = fixture.ReadFile(fixture.GameDir + "/PLAYER.DAT").substr(0, PlayerRecord::Size);
-    dropBefore = fixture.ReadFile(fixture.GameDir + "/INFO.1");
+    world.dropFileBefore = fixture.ReadFile(world.DropFile());
   }
 
-  void ExpectOtherRecordUntouched() {
-    EXPECT_EQ(fixture.ReadFile(fixture.GameDir + "/PLAYER.DAT").substr(0, PlayerRecord::Size), otherBytes);
+  void ExpectOtherRecordsUntouched() {
+    EXPECT_EQ(world.RecordBytes(1), world.playerFileBefore.substr(0, PlayerRecord::Size));
+    EXPECT_EQ(world.RecordBytes(3), world.playerFileBefore.substr(2 * PlayerRecord::Size));
   }
 
-  void ExpectDropFileRewritten() {
-    auto lines = fixture.ReadLines(fixture.GameDir + "/INFO.1");
-    ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(lines[3], "FAIRY YES");
-    int left = std::stoi(lines[4]);
-    EXPECT_TRUE(left == 60 || left == 59) << lines[4];
-    EXPECT_EQ(lines[5], "bob");
-    EXPECT_EQ(lines[11], "FOSSIL");
-    EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));
-  }
+  std::string RegisterRecord(int n) { return world.RegisterRecord(n); }
 
-  std::string RegisterRecord(int n) {
-    std::string all = fixture.ReadFile(fixture.DoorDir + "/PAWN.DAT");
-    if (all.size() < static_cast<size_t>(n) * 56) return {};
-    return all.substr((n - 1) * 56, 56);
-  }
-
-  DoorFixture fixture;
-  PlayerRecord before;
-  std::string otherBytes;
-  std::string dropBefore;
+  ShopWorld world;
+  DoorFixture& fixture = world.fixture;
+  const PlayerRecord& before = world.before;
 };
 
 TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
@@ -103,7 +81,7 @@ TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
 
   std::string received = caller.process->Received();
   // Which weapon was bought shows on the buying screen; find it in the record.
-  PlayerRecord after = fixture.ReadPlayer(2);
+  PlayerRecord after = fixture.ReadPlayer(ShopWorld::CallerRecord);
   int w = after.WeaponNumber;
   ASSERT_GE(w, 2);
   ASSERT_LE(w, 15);
@@ -121,8 +99,8 @@ TEST_F(Visit, EveryMenuFeatureChangesTheRecordAsItShould) {
   // Carried bytes come back untouched.
   for (size_t off : {74, 76, 103, 123, 125, 129, 155, 162, 164, 200, 216, 223, 231, 235})
     EXPECT_EQ(after.Raw[off], before.Raw[off]) << "offset " << off;
-  ExpectOtherRecordUntouched();
-  ExpectDropFileRewritten();
+  ExpectOtherRecordsUntouched();
+  world.ExpectDropFileRewritten();
 
   EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
   EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
@@ -135,14 +113,14 @@ TEST_F(Visit, ASecondVisitTheSameDayIsTurnedAway) {
     ASSERT_TRUE(caller.EnterShop());
     ASSERT_TRUE(caller.LeaveShop());
   }
-  PlayerRecord afterFirst = fixture.ReadPlayer(2);
+  PlayerRecord afterFirst = fixture.ReadPlayer(ShopWorld::CallerRecord);
   CallerSession caller(fixture);
   ASSERT_TRUE(caller.Answer("there's nothing at the end of it", " "));
   ASSERT_TRUE(caller.Expect("Pausing for five seconds"));
   EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
   EXPECT_EQ(fixture.ReadFile(fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
   EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
-  EXPECT_EQ(fixture.ReadPlayer(2).GoldOnHand, afterFirst.GoldOnHand);
+  EXPECT_EQ(fixture.ReadPlayer(ShopWorld::CallerRecord).GoldOnHand, afterFirst.GoldOnHand);
 }
 
 TEST_F(Visit, YesterdaysCallerIsLetIn) {
@@ -156,7 +134,7 @@ TEST_F(Visit, YesterdaysCallerIsLetIn) {
 }
 
 TEST_F(Visit, APlainTextCallerGetsNoColourSequences) {
-  DropFileSpec d;
+  DropFileSetup d;
   d.PlayerNumber = 1;
   d.PlayerName = "Bob";
   d.AnsiLevel = 2;
@@ -195,9 +173,9 @@ TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
   caller.process->HangUp();
   EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
 
-  EXPECT_EQ(fixture.ReadPlayer(2).GoldInBank, before.GoldInBank + 250);
-  ExpectOtherRecordUntouched();
-  ExpectDropFileRewritten();
+  EXPECT_EQ(fixture.ReadPlayer(ShopWorld::CallerRecord).GoldInBank, before.GoldInBank + 250);
+  ExpectOtherRecordsUntouched();
+  world.ExpectDropFileRewritten();
   std::string log = fixture.ReadFile(fixture.DoorDir + "/BRIMOX.ERR");
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d\d:\d\d:\d\dCarrier Lost!!, Terminating\.\.\.\r\n$)")))
       << log;
@@ -218,12 +196,11 @@ TEST_F(Visit, TerminationFollowedByKillStillSavesTheVisit) {
   caller.process->Signal(SIGKILL);
   caller.WaitExit();
 
-  PlayerRecord after = fixture.ReadPlayer(2);
+  PlayerRecord after = fixture.ReadPlayer(ShopWorld::CallerRecord);
   EXPECT_EQ(after.GoldOnHand, 0);
   EXPECT_EQ(after.GoldInBank, before.GoldInBank + before.GoldOnHand);
-  // The kill may come while the drop file is flushed under heavy disk load:
-  // then it is still VARN's own, never half of one.
-  if (fixture.ReadFile(fixture.GameDir + "/INFO.1") != dropBefore) ExpectDropFileRewritten();
+  // The kill may come while the drop file is flushed under heavy disk load.
+  world.ExpectDropFileOldOrRewritten();
 }
 
 TEST(TwoNodes, NewCallersStartingAtOnceGetTwoRegisterRecords) {
@@ -231,11 +208,11 @@ TEST(TwoNodes, NewCallersStartingAtOnceGetTwoRegisterRecords) {
   fixture.WriteConfig(1);
   fixture.WriteConfig(2);
   fixture.WritePlayers({DoorFixture::MakePlayer("Ann", "Ann One"), DoorFixture::MakePlayer("Cy", "Cy Two")});
-  DropFileSpec d1;
+  DropFileSetup d1;
   d1.PlayerNumber = 0;
   d1.PlayerName = "Ann";
   fixture.WriteDropFile(d1, 1);
-  DropFileSpec d2;
+  DropFileSetup d2;
   d2.PlayerNumber = 1;
   d2.PlayerName = "Cy";
   fixture.WriteDropFile(d2, 2);

@@ -2,7 +2,7 @@
 
 void ShopFiles::Write(const PlayerRecord& player, const std::string& dropName) const {
   WriteConfig();
-  WriteDropFile(DropFileSpec{.PlayerName = dropName});
+  WriteDropFile(DropFileSetup{.PlayerName = dropName});
   WritePlayers({player});
 }
 
