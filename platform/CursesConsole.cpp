@@ -156,19 +156,26 @@ void CursesConsole::DrawCell(int row, int column) {
   wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
   cchar_t cell;
   setcchar(&cell, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, row - 1, column - 1, &cell);
+  mvwadd_wch(stdscr, shown_.TerminalLine(row), column - 1, &cell);
 }
 
 void CursesConsole::PlaceCursor() {
-  int wanted = video_.CursorShown ? 1 : 0;
+  // A cursor on a row the terminal has no line for cannot be shown.
+  int line = shown_.TerminalLine(video_.CursorRow);
+  bool visible = video_.CursorShown && line >= 0;
+  int wanted = visible ? 1 : 0;
   if (wanted != cursorState_ && curs_set(wanted) != ERR) cursorState_ = wanted;
-  if (video_.CursorShown) wmove(stdscr, video_.CursorRow - 1, video_.CursorColumn - 1);
+  if (visible) wmove(stdscr, line, video_.CursorColumn - 1);
 }
 
 void CursesConsole::Refresh() {
   if (!screen_) return;
   set_term(screen_);
-  for (int row = 1; row <= VideoMemory::Rows; ++row) {
+  if (ScreenRowsShown shown = RowsShownOn(getmaxy(stdscr)); shown != shown_) {
+    shown_ = shown;
+    shadowValid_ = false;  // every row moved to another line
+  }
+  for (int row = shown_.First; row < shown_.First + shown_.Count; ++row) {
     for (int column = 1; column <= VideoMemory::Columns; ++column) {
       int at = VideoMemory::Offset(row, column);
       if (shadowValid_ && shadow_[at] == video_.Bytes[at] && shadow_[at + 1] == video_.Bytes[at + 1]) continue;

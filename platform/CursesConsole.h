@@ -11,6 +11,7 @@
 
 #include "platform/CellStyle.h"
 #include "platform/Console.h"
+#include "platform/ScreenRows.h"
 #include "platform/VideoMemory.h"
 
 struct screen;
@@ -59,6 +60,7 @@ class CursesConsole : public Console {
   bool colour_ = false, sixteen_ = false, utf8_ = false;
   std::array<uint8_t, sizeof(VideoMemory::Bytes)> shadow_{};
   bool shadowValid_ = false;
+  ScreenRowsShown shown_;  // the screen rows on the terminal's lines
   int cursorState_ = -1;  // curs_set value in force
   std::deque<std::string> pending_;
 };

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include "PtyPair.h"
@@ -24,6 +25,30 @@ const std::string kF1("\0;", 2);
 
 void WriteText(VideoMemory& video, int row, int column, const std::string& text, uint8_t attr) {
   for (char c : text) video.Put(row, column++, static_cast<uint8_t>(c), attr);
+}
+
+// The terminal line (from 1) on which curses' output writes `text`, following
+// its line moves (cup, vpa, relative moves, LF); 0 when the text is not there.
+int LineOf(const std::string& out, const std::string& text) {
+  int line = 1;
+  for (size_t at = 0; at < out.size();) {
+    if (out.compare(at, text.size(), text) == 0) return line;
+    if (out[at] == '\n') ++line;
+    if (out[at] != '\x1b' || at + 1 >= out.size() || out[at + 1] != '[') {
+      ++at;
+      continue;
+    }
+    size_t end = out.find_first_not_of("0123456789;?", at + 2);
+    if (end == std::string::npos) break;
+    int first = std::atoi(out.c_str() + at + 2);
+    switch (out[end]) {
+      case 'H': case 'f': case 'd': line = first ? first : 1; break;
+      case 'A': line -= first ? first : 1; break;
+      case 'B': line += first ? first : 1; break;
+    }
+    at = end + 1;
+  }
+  return 0;
 }
 
 termios ModeOf(int fd) {
@@ -217,4 +242,60 @@ TEST_F(CursesConsoleTest, FatalSignalGivesTheScreenAndCursorBack) {
   EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
   EXPECT_EQ(left.find("$<"), std::string::npos);
   EXPECT_EQ(ModeOf(pty.slave).c_lflag, before.c_lflag);
+}
+
+// A terminal shorter than the screen keeps the status line on its last line
+// and loses the window's top rows; the cursor follows its row.
+TEST_F(CursesConsoleTest, ShortTerminalKeepsTheStatusLineOnItsLastLine) {
+  struct Case {
+    unsigned short Lines;
+    int TopRowLine, PromptLine;
+    const char* CursorAt;  // the cursor on screen row 24, column 10
+  };
+  const Case cases[] = {
+      {25, 1, 24, "\x1b[24;10H"},
+      {24, 0, 23, "\x1b[23;10H"},
+      {12, 0, 11, "\x1b[11;10H"},
+  };
+  for (const Case& c : cases) {
+    PtyPair term;
+    winsize size{c.Lines, 80, 0, 0};
+    ASSERT_EQ(ioctl(term.slave, TIOCSWINSZ, &size), 0);
+    CursesConsole local(video, TestGlyphs, term.slave, term.slave, term.slaveName);
+    WriteText(video, 1, 1, "TopOfWindow", 7);
+    WriteText(video, 24, 1, "Prompt:", 7);
+    WriteText(video, 25, 1, std::string(80, ' '), 0x2F);
+    WriteText(video, 25, 2, "Bob Caller", 0x2F);
+    WriteText(video, 25, 67, "TimeLeft: 30", 0x2F);
+    video.CursorShown = true;
+    video.CursorRow = 24;
+    video.CursorColumn = 10;
+    local.Activate(true);
+    local.Refresh();
+    std::string drawn = term.ReadMaster(1 << 20, 200);
+    EXPECT_EQ(LineOf(drawn, "TopOfWindow"), c.TopRowLine) << c.Lines;
+    EXPECT_EQ(LineOf(drawn, "Prompt:"), c.PromptLine) << c.Lines;
+    EXPECT_EQ(LineOf(drawn, "Bob Caller"), c.Lines) << c.Lines;
+    EXPECT_EQ(LineOf(drawn, "TimeLeft: 30"), c.Lines) << c.Lines;
+    EXPECT_NE(drawn.rfind(c.CursorAt), std::string::npos) << c.Lines;
+    local.Restore();
+  }
+}
+
+// A cursor on a row the terminal has no line for is hidden, not misplaced.
+TEST_F(CursesConsoleTest, CursorOnARowNotShownIsHidden) {
+  PtyPair term;
+  winsize size{24, 80, 0, 0};
+  ASSERT_EQ(ioctl(term.slave, TIOCSWINSZ, &size), 0);
+  CursesConsole local(video, TestGlyphs, term.slave, term.slave, term.slaveName);
+  local.Activate(true);
+  video.CursorShown = true;
+  video.CursorRow = 5;
+  video.CursorColumn = 12;
+  local.Refresh();
+  term.ReadMaster(1 << 20, 200);
+  video.CursorRow = 1;
+  local.Refresh();
+  EXPECT_NE(term.ReadMaster(1 << 20, 200).find("\x1b[?25l"), std::string::npos);
+  local.Restore();
 }
