@@ -20,58 +20,45 @@ constexpr int16_t DemoNode = 1;
 constexpr int16_t DemoMinutes = 60;
 constexpr const char* DemoAnsi = "3";  // above 2: the caller's terminal takes ANSI
 
-struct DemoPlayer {
-  const char* PlayerName;
-  const char* CallerName;
-  int16_t Level, HitPoints, MaxHitPoints;
-  int16_t Weapon, Armour;  // item numbers; 0 and 1 carry the host game's names below
-  const char* HostWeaponName;
-  const char* HostArmourName;
-  int32_t GoldOnHand, GoldInBank;
-  int16_t Strength, Defence, Charm, Gems;
-  int32_t Experience;
-  int16_t ForestFights, PlayerFights;
-};
-
 // Rich, poor, strong, weak, and a name in the host game's colour codes.
-const DemoPlayer DemoPlayers[] = {
-    {"Goldwin", "Goldwin the Rich", 9, 120, 120, 7, 7, "", "", 3000000, 20000000, 95, 60, 12, 14,
-     450000, 15, 3},
-    {"Pip", "Pip Pauper", 1, 12, 15, 0, 0, "Mighty Fists", "Buck Nekkid", 17, 0, 3, 1, 2, 0, 25, 20,
-     3},
-    {"Brunhild", "Brunhild Stonearm", 14, 9500, 9500, 15, 15, "", "", 12000, 250000, 2400, 1300,
-     20, 40, 90000000, 10, 2},
-    {"Wimbly", "Wimbly Weakling", 2, 4, 22, 1, 2, "Stick", "", 700, 150, 6, 4, 0, 1, 300, 18, 3},
-    {"`$Ra`0zor", "Razor", 6, 48, 60, 4, 3, "", "", 9000, 40000, 42, 17, 5, 3, 30000, 12, 1},
+// Item names are the catalogue's; the host game's own names for items 0
+// and 1 are given here. DemoRecord pads the texts to their widths.
+const PlayerRecord DemoPlayers[] = {
+    {.PlayerName = "Goldwin", .CallerName = "Goldwin the Rich", .HitPoints = 120, .MaxHitPoints = 120,
+     .WeaponNumber = 7, .ForestFights = 15, .PlayerFights = 3, .GoldOnHand = 3000000,
+     .GoldInBank = 20000000, .Defence = 60, .Strength = 95, .Charm = 12, .Level = 9,
+     .ArmourNumber = 7, .Gems = 14, .Experience = 450000},
+    {.PlayerName = "Pip", .CallerName = "Pip Pauper", .HitPoints = 12, .MaxHitPoints = 15,
+     .WeaponNumber = 0, .WeaponName = "Mighty Fists", .ForestFights = 20, .PlayerFights = 3,
+     .GoldOnHand = 17, .GoldInBank = 0, .Defence = 1, .Strength = 3, .Charm = 2, .Level = 1,
+     .ArmourName = "Buck Nekkid", .ArmourNumber = 0, .Gems = 0, .Experience = 25},
+    {.PlayerName = "Brunhild", .CallerName = "Brunhild Stonearm", .HitPoints = 9500,
+     .MaxHitPoints = 9500, .WeaponNumber = 15, .ForestFights = 10, .PlayerFights = 2,
+     .GoldOnHand = 12000, .GoldInBank = 250000, .Defence = 1300, .Strength = 2400, .Charm = 20,
+     .Level = 14, .ArmourNumber = 15, .Gems = 40, .Experience = 90000000},
+    {.PlayerName = "Wimbly", .CallerName = "Wimbly Weakling", .HitPoints = 4, .MaxHitPoints = 22,
+     .WeaponNumber = 1, .WeaponName = "Stick", .ForestFights = 18, .PlayerFights = 3,
+     .GoldOnHand = 700, .GoldInBank = 150, .Defence = 4, .Strength = 6, .Charm = 0, .Level = 2,
+     .ArmourNumber = 2, .Gems = 1, .Experience = 300},
+    {.PlayerName = "`$Ra`0zor", .CallerName = "Razor", .HitPoints = 48, .MaxHitPoints = 60,
+     .WeaponNumber = 4, .ForestFights = 12, .PlayerFights = 1, .GoldOnHand = 9000,
+     .GoldInBank = 40000, .Defence = 17, .Strength = 42, .Charm = 5, .Level = 6, .ArmourNumber = 3,
+     .Gems = 3, .Experience = 30000},
 };
 constexpr int DemoPlayerCount = sizeof DemoPlayers / sizeof DemoPlayers[0];
 
-std::string ItemName(int16_t number, const char* hostName, bool weapon) {
+// The catalogue's name for the item, where it has one.
+std::string ItemName(int16_t number, const std::string& hostName, bool weapon) {
   const CatalogueRow& row = ItemCatalogue[number];
   const char* name = weapon ? row.WeaponName : row.ArmourName;
   return *name ? name : hostName;
 }
 
-PlayerRecord DemoRecord(const DemoPlayer& p) {
-  PlayerRecord r;
-  r.PlayerName = PadText(p.PlayerName, 20);
-  r.CallerName = PadText(p.CallerName, 50);
-  r.Level = p.Level;
-  r.HitPoints = p.HitPoints;
-  r.MaxHitPoints = p.MaxHitPoints;
-  r.WeaponNumber = p.Weapon;
-  r.WeaponName = PadText(ItemName(p.Weapon, p.HostWeaponName, true), 20);
-  r.ArmourNumber = p.Armour;
-  r.ArmourName = PadText(ItemName(p.Armour, p.HostArmourName, false), 20);
-  r.GoldOnHand = p.GoldOnHand;
-  r.GoldInBank = p.GoldInBank;
-  r.Strength = p.Strength;
-  r.Defence = p.Defence;
-  r.Charm = p.Charm;
-  r.Gems = p.Gems;
-  r.Experience = p.Experience;
-  r.ForestFights = p.ForestFights;
-  r.PlayerFights = p.PlayerFights;
+PlayerRecord DemoRecord(PlayerRecord r) {
+  r.PlayerName = PadText(r.PlayerName, 20);
+  r.CallerName = PadText(r.CallerName, 50);
+  r.WeaponName = PadText(ItemName(r.WeaponNumber, r.WeaponName, true), 20);
+  r.ArmourName = PadText(ItemName(r.ArmourNumber, r.ArmourName, false), 20);
   return r;
 }
 
@@ -128,7 +115,7 @@ void WriteDropFile(const DemoPaths& paths, int recordNumber, const PlayerRecord&
 
 void WritePlayerFile(const DemoPaths& paths, std::ostream& out) {
   std::string bytes;
-  for (const DemoPlayer& p : DemoPlayers) bytes += EncodePlayerRecord(DemoRecord(p));
+  for (const PlayerRecord& p : DemoPlayers) bytes += EncodePlayerRecord(DemoRecord(p));
   WriteFile(paths.PlayerFile(), bytes);
   out << "wrote  " << paths.PlayerFile() << "  (" << DemoPlayerCount
       << " players: rich, poor, strong, weak, colour-coded name)\n";

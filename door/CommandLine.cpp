@@ -38,7 +38,7 @@ CommandLineResult ParseCommandLine(std::string_view commandLine) {
   v.NodeConfigFile = v.DoorPath + "\\" + NodeConfigName(v.NodeNumber);
   if (size_t hs = FindSwitch(upper, "/HS"); hs != std::string::npos)
     v.HandshakeMode = RoundToInt16(ReadNumber(text.substr(hs + 3, 1)));
-  if (FindSwitch(upper, "/DB") != std::string::npos) v.DebugStatus = 1;
+  if (FindSwitch(upper, "/DB") != std::string::npos) v.DebugStatus = true;
   return result;
 }
 

@@ -9,7 +9,7 @@ struct CommandLineValues {
   std::string DoorPath;
   int16_t NodeNumber = 0;
   int16_t HandshakeMode = 0;
-  int16_t DebugStatus = 0;
+  bool DebugStatus = false;  // /DB: the record's figures on row 25
   std::string NodeConfigFile;  // DoorPath + "\BRIMOX" + node + ".DAT"
 };
 

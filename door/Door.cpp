@@ -10,6 +10,6 @@ void Door::Wait(int milliseconds) {
 // SIGHUP or SIGTERM: the carrier-lost way. Before the record is loaded
 // there is nothing to save, but the log still tells the sysop why.
 void Door::CheckTermination() {
-  if (State.Exiting || !Host.TerminationRequested()) return;
-  FatalExit("Carrier Lost!!, Terminating...", State.RecordLoaded ? 1 : 0);
+  if (State.Run.Exiting || !Host.TerminationRequested()) return;
+  FatalExit("Carrier Lost!!, Terminating...", State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing);
 }

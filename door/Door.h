@@ -19,6 +19,9 @@ struct DoorExit {
   int Flag = 0;  // 1 when the caller's data was written back
 };
 
+// What ReadRecordAt found.
+enum class RecordRead { Done, PastTheEnd, NoFile };
+
 class Door : public KeyWaitClient {
  public:
   explicit Door(Platform& platform);
@@ -34,14 +37,13 @@ class Door : public KeyWaitClient {
   void LoadPlayerRecord();
   void SavePlayerRecord();
   void SyncPlayerFile();
-  // Result codes: 30 done, 32 past the last record, 34 no such file.
-  int ReadRecordAt(const std::string& name, int number, std::string& bytes);
-  int WriteRecordAt(const std::string& name, int number, std::string_view bytes);
+  RecordRead ReadRecordAt(const std::string& name, int number, std::string& bytes);
+  void WriteRecordAt(const std::string& name, int number, std::string_view bytes);
   bool FileExists(std::string_view name);
 
   // Errors, the error log and every way out.
-  [[noreturn]] void ExitDoor(int flag);
-  [[noreturn]] void FatalExit(const std::string& message, int flag);
+  [[noreturn]] void ExitDoor(WriteBack writeBack);
+  [[noreturn]] void FatalExit(const std::string& message, WriteBack writeBack);
   void HandleError(int errorNumber);
   DosFile OpenWithRetry(const std::string& name, OpenMode mode);
   // Runs a file step, waiting and retrying its file-access errors exactly as
@@ -57,7 +59,7 @@ class Door : public KeyWaitClient {
   // The caller's time, counted by the clock.
   int16_t MinuteOfDay();
   void UpdateTimeLeft();
-  [[noreturn]] void TimeLimitExit(int kind);
+  [[noreturn]] void TimeLimitExit(TimeLimit limit);
 
   // The host game's drop file.
   void ReadDropFile();
@@ -68,8 +70,8 @@ class Door : public KeyWaitClient {
   std::string InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
 
   // Colour-coded output, through the terminal.
-  void PrintCoded(std::string_view text, int16_t lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
-  void PrintInColor(int16_t fg, int16_t bg, int16_t blink, std::string_view text, int16_t lineEnd) {
+  void PrintCoded(std::string_view text, LineEnd lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
+  void PrintInColor(int16_t fg, int16_t bg, int16_t blink, std::string_view text, LineEnd lineEnd) {
     Term.Output.PrintInColor(fg, bg, blink, text, lineEnd);
   }
   void ClearScreen() { Term.Output.ClearScreen(); }
@@ -99,6 +101,4 @@ class Door : public KeyWaitClient {
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   std::vector<std::string> ReadDropLines();
-  // Counts the clock's minute changes for the keyboard time-out.
-  void NoteMinute(int16_t minute);
 };

@@ -11,40 +11,40 @@ void Door::ClearLocalConsole() {
 
 void Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
-  if (!State.RecordLoaded || State.CallerDataSaved) return;
+  if (!State.Run.RecordLoaded || State.Run.CallerDataSaved) return;
   SavePlayerRecord();
   RewriteDropFile();
   SyncPlayerFile();
-  State.CallerDataSaved = true;
+  State.Run.CallerDataSaved = true;
 }
 
-void Door::FatalExit(const std::string& message, int flag) {
-  State.Exiting = true;
-  ++State.FatalDepth;
+void Door::FatalExit(const std::string& message, WriteBack writeBack) {
+  State.Run.Exiting = true;
+  ++State.Run.FatalDepth;
   AppendErrorLog(message);
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits.
-  if (flag == 1) SaveCallerData();
+  if (writeBack == WriteBack::CallerData) SaveCallerData();
   ClearLocalConsole();
   Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
   Wait(989);
   Term.Screen.LocalWrite(message + "\r\n");
   Wait(1000);
-  ExitDoor(flag);
+  ExitDoor(writeBack);
 }
 
-void Door::CarrierLostHandler() { FatalExit("Carrier Lost!!, Terminating...", 1); }
+void Door::CarrierLostHandler() { FatalExit("Carrier Lost!!, Terminating...", WriteBack::CallerData); }
 
 void Door::ReturnToGameDirectory() {
-  std::string directory = State.GameDirectory;
+  std::string directory = State.Config.GameDirectory;
   if (directory.size() > 1) directory.pop_back();  // a root directory keeps its separator
   DosChangeDirectory(directory);
 }
 
-void Door::ExitDoor(int flag) {
-  State.Exiting = true;
-  int pass = ++State.ExitPasses;
-  if (flag == 1 && pass == 1) SaveCallerData();
+void Door::ExitDoor(WriteBack writeBack) {
+  State.Run.Exiting = true;
+  int pass = ++State.Run.ExitPasses;
+  if (writeBack == WriteBack::CallerData && pass == 1) SaveCallerData();
   // An error in the first pass leads through FatalExit into a second one;
   // that pass skips whatever fails, so the exit always ends.
   auto step = [&](const std::function<void()>& action) {
@@ -57,17 +57,17 @@ void Door::ExitDoor(int flag) {
     } catch (const RuntimeError&) {
     }
   };
-  if (State.ConfigLoaded == 1) step([&] { ReturnToGameDirectory(); });
-  if (State.PortOpened == 1) {
+  if (State.Run.ConfigLoaded) step([&] { ReturnToGameDirectory(); });
+  if (State.Run.PortOpened) {
     Line& line = Host.GetLine();
     line.Flush();
     line.ClosePort();
-    State.PortOpened = 0;
+    State.Run.PortOpened = false;
   }
   Term.Screen.SetWindow(-1, 1, 1, 80, 25);
   ClearLocalConsole();
   Console& console = Host.GetConsole();
   console.Refresh();
   console.Restore();
-  throw DoorExit{0, State.CallerDataSaved ? 1 : 0};
+  throw DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
 }

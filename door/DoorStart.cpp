@@ -31,91 +31,76 @@ void Door::StartDoor() {
   Host.Video().CursorShown = false;
   Term.Screen.Prepare();
   if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty())
-    FatalExit("DoorName or version not defined!!!, Terminating...", 0);
+    FatalExit("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
   ShowBanner();
   ParseCommandLine();
-  ReadConfiguration(State.NodeConfigFile);
+  ReadConfiguration(State.Command.NodeConfigFile);
   ReadDropFile();
   // Only now is it known whether the sysop's console is the caller's too.
-  Host.GetConsole().Activate(State.PortNumber == 0);
-  State.PlayerFilePath = State.GameDirectory + "PLAYER.DAT";
+  Host.GetConsole().Activate(State.Drop.PortNumber == 0);
+  State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   LoadPlayerRecord();
-  if (!PlayerNamesMatch(State.DropPlayerName, State.Player.PlayerName))
-    FatalExit("Varn PLAYER.DAT Corrupt!!!, Terminating...", 0);
-  State.RecordLoaded = true;
-  State.StatusText = PadText(State.Player.CallerName, 50);
-  if (State.PortNumber == 0) {
-    State.LocalMode = 1;
+  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
+    FatalExit("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
+  State.Run.RecordLoaded = true;
+  State.Status.Text = PadText(State.Player.CallerName, 50);
+  if (State.Drop.PortNumber == 0) {
+    State.Run.LocalMode = true;
   } else {
     InitPort();
     DetectAnsi();
   }
-  if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", 0);
+  if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
   WithRetry([&] { ShowStatusLine(); });
-  WithRetry([&] { DosChangeDirectory(State.DoorPath); });
+  WithRetry([&] { DosChangeDirectory(State.Command.DoorPath); });
 }
 
 void Door::ParseCommandLine() {
   CommandLineResult parsed;
   WithRetry([&] { parsed = ::ParseCommandLine(State.CommandLine); });
   if (parsed.Error == CommandLineError::NoDoorPath)
-    FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", 0);
+    FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
   if (parsed.Error == CommandLineError::NoNode)
-    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", 0);
-  State.DoorPath = parsed.Values.DoorPath;
-  State.NodeNumber = parsed.Values.NodeNumber;
-  State.HandshakeMode = parsed.Values.HandshakeMode;
-  State.DebugStatus = parsed.Values.DebugStatus;
-  State.NodeConfigFile = parsed.Values.NodeConfigFile;
+    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
+  State.Command = parsed.Values;
 }
 
 void Door::ReadConfiguration(const std::string& name) {
   if (!FileExists(name))
-    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", 0);
+    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
   WithRetry([&] {
-    ConfigurationValues v;
     // What was read before an error counts: a short file logs beside line 2's directory.
-    auto take = [&] {
-      State.GameDirectory = v.GameDirectory;
-      State.FrameworkDirectory = v.FrameworkDirectory;
-      State.PortIrq = v.PortIrq;
-    };
-    try {
-      ParseConfiguration(ReadTextLines(file, ConfigurationLines), v);
-    } catch (const RuntimeError&) {
-      take();
-      throw;
-    }
-    take();
+    State.Config = ConfigurationValues{};
+    ParseConfiguration(ReadTextLines(file, ConfigurationLines), State.Config);
   });
   file.Close();
-  if (!FileExists(State.GameDirectory + "PLAYER.DAT"))
-    FatalExit("Invalid configuration file!!!, Terminating...", 0);
-  State.ConfigLoaded = 1;
+  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
+    FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
+  State.Run.ConfigLoaded = true;
 }
 
 void Door::InitPort() {
-  if (State.OverrideBaudRate > 0) State.BaudRate = State.OverrideBaudRate;
-  if (State.UseFossil == 1) {
-    if (State.BaudRate > 38400) State.BaudRate = 0;  // the driver keeps its own speed
-    State.PortIrq = 0;
-    State.HandshakeMode = 0;
+  const DropFileValues& drop = State.Drop;
+  LineSettings& port = State.Port;
+  port = {drop.BaudRate, State.Config.PortIrq, State.Command.HandshakeMode};
+  if (drop.OverrideBaudRate > 0) port.BaudRate = drop.OverrideBaudRate;
+  if (drop.UseFossil) {
+    if (port.BaudRate > 38400) port.BaudRate = 0;  // the driver keeps its own speed
+    port.Irq = 0;
+    port.HandshakeMode = 0;
   }
   Line& line = Host.GetLine();
-  int16_t irqOrStatus = State.PortIrq;
-  if (line.OpenPort(State.PortNumber, irqOrStatus, 8, 0, State.BaudRate, State.HandshakeMode,
-                    State.UseFossil == 1))
-    State.PortOpened = 1;
-  State.PortIrq = irqOrStatus;
-  if (State.UseFossil == 1 && State.PortIrq != 0x1954)
-    FatalExit("Fossil Initialization error!!!, Terminating...", 0);
+  if (line.OpenPort(drop.PortNumber, port.Irq, 8, 0, port.BaudRate, port.HandshakeMode, drop.UseFossil))
+    State.Run.PortOpened = true;
+  if (drop.UseFossil && port.Irq != 0x1954)
+    FatalExit("Fossil Initialization error!!!, Terminating...", WriteBack::Nothing);
   // A serial device can be missing or refuse its settings: no visit on a dead line.
-  if (State.PortOpened != 1) FatalExit("Serial port could not be opened!!!, Terminating...", 0);
+  if (!State.Run.PortOpened) FatalExit("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
   line.SetCarrierWatch(2);
   line.SetCarrierLostHandler([this] {
-    if (!State.Exiting) CarrierLostHandler();
+    if (!State.Run.Exiting) CarrierLostHandler();
   });
 }
 

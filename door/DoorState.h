@@ -1,71 +1,70 @@
 #pragma once
-// The framework's state for one run: what the command line, the node's
-// configuration and the drop file said, and what the exit, the status line,
-// the time limits and the error routine keep between steps.
+// The framework's state for one run: the inputs as parsed (command line,
+// node configuration, drop file), the line as set up, the caller's record and
+// time, the status line, and the flags of the run.
 #include <cstdint>
 #include <string>
 
+#include "door/CommandLine.h"
+#include "door/ConfigurationFile.h"
+#include "door/DropFileFormat.h"
 #include "door/PlayerRecord.h"
+#include "door/TimeLimits.h"
+
+// Whether a way out writes the caller's record and drop file back.
+enum class WriteBack { Nothing, CallerData };
+
+// The caller's line as InitPort set it up from the inputs.
+struct LineSettings {
+  int32_t BaudRate = 0;
+  int16_t Irq = 0;  // a FOSSIL driver answers with its status in its place
+  int16_t HandshakeMode = 0;
+};
+
+// What the run has done so far, for the ways out.
+struct RunFlags {
+  bool ConfigLoaded = false;
+  bool LocalMode = false;
+  bool PortOpened = false;
+  bool RecordLoaded = false;
+  bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
+  bool CallerDataSaved = false;  // record and drop file are written back
+  int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
+  int FatalDepth = 0;  // FatalExit entries, so a log that cannot be written cannot loop
+};
+
+// Row 25 as last drawn, so an unchanged line is not drawn again.
+struct StatusLineState {
+  std::string Text;  // 50 characters
+  int16_t LastTimeShown = 0;
+  std::string LastShown;
+};
 
 struct DoorState {
   // Program identity, set by the shop before StartDoor.
   std::string DoorName;     // 30 characters
   std::string DoorVersion;  // 10 characters
 
-  // Command line (its arguments joined with single blanks).
-  std::string CommandLine;
-  std::string DoorPath;
-  std::string NodeConfigFile;
-  int16_t NodeNumber = 0;
-  int16_t HandshakeMode = 0;
-  int16_t DebugStatus = 0;
+  // The inputs, each as its parser gave it.
+  std::string CommandLine;  // the program's arguments joined with single blanks
+  CommandLineValues Command;
+  ConfigurationValues Config;
+  DropFileValues Drop;
 
-  // Node configuration.
-  std::string GameDirectory;       // ends in a backslash or slash
-  std::string FrameworkDirectory;  // ends in a backslash or slash
-  int16_t PortIrq = 0;
-  int16_t ConfigLoaded = 0;
-
-  // Drop file.
-  int16_t PlayerNumber = 0;
-  int16_t FairyFlag = 0;
-  int16_t TimeLeft = 0;
-  std::string DropPlayerName;  // 30 characters
-  int16_t PortNumber = 0;
-  int32_t BaudRate = 0;
-  int32_t OverrideBaudRate = 0;
-  int16_t UseFossil = 0;
-
-  // Mode of the run.
-  int16_t LocalMode = 0;
-  int16_t PortOpened = 0;
-  bool RecordLoaded = false;
+  LineSettings Port;
+  RunFlags Run;
 
   // The caller's record.
   int16_t RecordNumber = 0;
   std::string PlayerFilePath;
   PlayerRecord Player;
 
-  // Status line.
-  std::string StatusText;  // 50 characters
-  int16_t LastTimeShown = 0;
-  std::string LastStatusShown;
-
-  // Time limits.
-  int16_t LastTimeLeft = 0;
-  int16_t EndMinute = 0;
-  int16_t StartMinute = 0;
-  int32_t WaitStartMinuteCount = 0;  // minute changes seen when the wait began
-  int32_t MinuteChanges = 0;          // minute changes of the clock seen so far
-  int16_t LastMinuteSeen = -1;
+  TimeLimits Time;
+  StatusLineState Status;
 
   // Error routine.
   int16_t RetryCount = 0;
   int16_t RetryPending = 0;
-  int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
-  int FatalDepth = 0;  // FatalExit entries, so a log that cannot be written cannot loop
-  bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
-  bool CallerDataSaved = false;  // record and drop file are written back
   // How long a lock held by another copy of the door is waited for before
   // it counts as a file-access error (70) and goes to the retry.
   int LockBoundMs = 500;

@@ -3,11 +3,11 @@
 #include "door/DropFileFormat.h"
 #include "door/Text.h"
 
-std::string Door::DropFilePath() const { return State.GameDirectory + DropFileName(State.NodeNumber); }
+std::string Door::DropFilePath() const { return State.Config.GameDirectory + DropFileName(State.Command.NodeNumber); }
 
 std::vector<std::string> Door::ReadDropLines() {
   std::string name = DropFilePath();
-  if (!FileExists(name)) FatalExit(name + " NOT FOUND!!!, Terminating...", 0);
+  if (!FileExists(name)) FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
   std::vector<std::string> lines;
   WithRetry([&] { lines = ReadTextLines(file, DropFileLines); });
@@ -17,17 +17,9 @@ std::vector<std::string> Door::ReadDropLines() {
 
 void Door::ReadDropFile() {
   std::vector<std::string> lines = ReadDropLines();
-  DropFileValues v;
-  WithRetry([&] { v = ParseDropFile(lines); });
-  State.PlayerNumber = v.PlayerNumber;
-  Term.AnsiMode = v.AnsiMode;
-  State.FairyFlag = v.FairyFlag;
-  State.TimeLeft = v.TimeLeft;
-  State.DropPlayerName = v.DropPlayerName;
-  State.PortNumber = v.PortNumber;
-  State.BaudRate = v.BaudRate;
-  State.OverrideBaudRate = v.OverrideBaudRate;
-  State.UseFossil = v.UseFossil;
+  WithRetry([&] { State.Drop = ParseDropFile(lines); });
+  Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
+  State.Time.SetLeft(State.Drop.TimeLeft);
 }
 
 // Written beside the drop file, flushed, then renamed over it: the drop file
@@ -35,9 +27,9 @@ void Door::ReadDropFile() {
 void Door::RewriteDropFile() {
   std::vector<std::string> lines = ReadDropLines();
   std::string text;
-  WithRetry([&] { text = BuildDropFile(lines, State.FairyFlag, State.TimeLeft); });
+  WithRetry([&] { text = BuildDropFile(lines, State.Drop.FairyFlag, State.Time.Left()); });
   std::string name = DropFilePath();
-  std::string temp = State.GameDirectory + TempDropFileName(State.NodeNumber);
+  std::string temp = State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber);
   WithRetry([&] {
     try {
       DosFile out = DosFile::Open(temp, OpenMode::Output);

@@ -8,14 +8,14 @@
 
 struct DropFileValues {
   int16_t PlayerNumber = 0;    // line 1
-  int16_t AnsiMode = 0;        // line 2 greater than 2
-  int16_t FairyFlag = 0;       // line 4 holds "YES"
+  bool AnsiMode = false;       // line 2 greater than 2
+  bool FairyFlag = false;      // line 4 holds "YES"
   int16_t TimeLeft = 0;        // line 5
   std::string DropPlayerName;  // line 6, 30 characters
   int16_t PortNumber = 0;      // line 9
   int32_t BaudRate = 0;        // line 10
   int32_t OverrideBaudRate = 0;  // line 11
-  int16_t UseFossil = 0;       // line 12 holds "FOSSIL"
+  bool UseFossil = false;      // line 12 holds "FOSSIL"
 };
 
 constexpr size_t DropFileLines = 14;
@@ -30,4 +30,4 @@ DropFileValues ParseDropFile(const std::vector<std::string>& lines);
 // The rewritten file: the first fourteen lines, line 4 "FAIRY YES" or
 // "FAIRY NO", line 5 the minutes left, every other line copied; each ends in
 // CR LF. Throws RuntimeError 62 when a line is missing.
-std::string BuildDropFile(const std::vector<std::string>& lines, int16_t fairyFlag, int16_t timeLeft);
+std::string BuildDropFile(const std::vector<std::string>& lines, bool fairyFlag, int16_t timeLeft);

@@ -14,7 +14,8 @@ std::string ErrorLogLine(const LocalTime& t, std::string_view message) {
 // In the framework's directory when the node-1 configuration lies there
 // (whatever this run's node), else in the current directory.
 std::string Door::ErrorLogPath() {
-  if (FileExists(State.FrameworkDirectory + "BRIMOX1.DAT")) return State.FrameworkDirectory + "BRIMOX.ERR";
+  const std::string& directory = State.Config.FrameworkDirectory;
+  if (FileExists(directory + "BRIMOX1.DAT")) return directory + "BRIMOX.ERR";
   return "BRIMOX.ERR";
 }
 
@@ -26,7 +27,7 @@ void Door::AppendErrorLog(const std::string& message) {
     log.Write(line);
     log.Unlock(0, 0);
   };
-  if (State.FatalDepth > 1) {
+  if (State.Run.FatalDepth > 1) {
     // The log itself failed the first time: one plain try, so it cannot loop.
     try {
       DosFile log = DosFile::Open(ErrorLogPath(), OpenMode::Append);

@@ -13,18 +13,18 @@ constexpr int kMaxRetries = 6;
 }  // namespace
 
 void Door::TellCallerOfError() {
-  State.Exiting = true;  // a carrier lost while this is sent must not start a second exit
-  PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", 1);
+  State.Run.Exiting = true;  // a carrier lost while this is sent must not start a second exit
+  PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
 }
 
 void Door::HandleError(int e) {
   if (State.RetryCount >= kMaxRetries) {
     TellCallerOfError();
-    FatalExit("File access error #" + std::to_string(e), 0);
+    FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
   }
   if (!IsRetried(e)) {
     TellCallerOfError();
-    FatalExit("Program error #" + std::to_string(e) + ", Terminating...", 0);
+    FatalExit("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing);
   }
   Wait(1000);
   ++State.RetryCount;

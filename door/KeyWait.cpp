@@ -6,16 +6,15 @@
 void Door::WaitBegins() {
   // The time-out counts the clock's minute changes from here on, so the
   // sysop's F1 and F2 do not move it.
-  NoteMinute(MinuteOfDay());
-  State.WaitStartMinuteCount = State.MinuteChanges;
+  State.Time.BeginWait(MinuteOfDay());
 }
 
 void Door::WaitPass() {
   CheckTermination();
   WithRetry([&] { ShowStatusLine(); });
   UpdateTimeLeft();
-  if (State.TimeLeft < 3) TimeLimitExit(1);
-  if (State.MinuteChanges - State.WaitStartMinuteCount >= 3) TimeLimitExit(2);
+  if (State.Time.Left() < 3) TimeLimitExit(TimeLimit::Expired);
+  if (State.Time.MinutesWaited() >= 3) TimeLimitExit(TimeLimit::KeyboardTimeOut);
 }
 
 namespace {
@@ -26,19 +25,19 @@ void Door::OtherKey(std::string_view key) {
   if (key.empty()) return;
   switch (static_cast<uint8_t>(key.back())) {
     case kF1:
-      State.TimeLeft = static_cast<int16_t>(std::min(State.TimeLeft + 5, 999));
+      State.Time.SetLeft(static_cast<int16_t>(std::min(State.Time.Left() + 5, 999)));
       break;
     case kF2:
-      State.TimeLeft = static_cast<int16_t>(std::max(State.TimeLeft - 5, 1));
+      State.Time.SetLeft(static_cast<int16_t>(std::max(State.Time.Left() - 5, 1)));
       break;
     case kF3:
       ClearScreen();
-      PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", 1);
+      PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
       Wait(2000);
-      ExitDoor(1);
+      ExitDoor(WriteBack::CallerData);
     case kF4:
-      if (State.PortOpened == 1) Host.GetLine().SetDtr(false);  // hang up the line
-      ExitDoor(1);
+      if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
+      ExitDoor(WriteBack::CallerData);
     default:
       break;  // any other key is ignored
   }

@@ -21,13 +21,13 @@ bool Door::FileExists(std::string_view name) {
   return !trimmed.empty() && DosFileExists(trimmed);
 }
 
-int Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
-  if (!FileExists(name)) return 34;
+RecordRead Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
+  if (!FileExists(name)) return RecordRead::NoFile;
   DosFile file = OpenWithRetry(name, OpenMode::Random);
-  int result = 30;
+  RecordRead result = RecordRead::Done;
   WithRetry([&] {
     if (number > PlayerRecordCount(file.Length())) {
-      result = 32;
+      result = RecordRead::PastTheEnd;
       return;
     }
     int64_t at = RecordOffset(number);
@@ -39,7 +39,7 @@ int Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) 
   return result;
 }
 
-int Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
+void Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
   DosFile file = OpenWithRetry(name, OpenMode::Random);
   WithRetry([&] {
     int64_t at = RecordOffset(number);
@@ -48,12 +48,11 @@ int Door::WriteRecordAt(const std::string& name, int number, std::string_view by
     file.Unlock(at, kRecordSize);
   });
   file.Close();
-  return 30;
 }
 
 void Door::LoadPlayerRecord() {
   WithRetry([&] {
-    int number = State.PlayerNumber + 1;
+    int number = State.Drop.PlayerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     State.RecordNumber = static_cast<int16_t>(number);
   });

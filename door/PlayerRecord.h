@@ -15,7 +15,7 @@ struct PlayerRecord {
   int16_t HitPoints = 0;     // 72
   int16_t MaxHitPoints = 0;  // 78
   int16_t WeaponNumber = 0;  // 80
-  std::string WeaponName;    // text 20, 82
+  std::string WeaponName{};  // text 20, 82
   int16_t ForestFights = 0;  // 105
   int16_t PlayerFights = 0;  // 107
   int32_t GoldOnHand = 0;    // 109
@@ -24,7 +24,7 @@ struct PlayerRecord {
   int16_t Strength = 0;      // 119
   int16_t Charm = 0;         // 121
   int16_t Level = 0;         // 127
-  std::string ArmourName;    // text 20, 131
+  std::string ArmourName{};  // text 20, 131
   int16_t ArmourNumber = 0;  // 152
   int16_t DefeatCode = 0;    // byte, 154
   int16_t Gems = 0;          // 156

@@ -55,15 +55,17 @@ std::string BuildDebugLine(const PlayerRecord& r) {
 
 void Door::ShowStatusLine() {
   VideoMemory& video = Host.Video();
-  if (State.DebugStatus != 1) {
-    if (State.TimeLeft == State.LastTimeShown) return;
+  StatusLineState& status = State.Status;
+  if (!State.Command.DebugStatus) {
+    int16_t timeLeft = State.Time.Left();
+    if (timeLeft == status.LastTimeShown) return;
     WriteStatusRow(video, Term.Screen, StatusLineAttribute,
-                   NormalStatusPieces(State.StatusText, State.DoorName, State.DoorVersion, State.TimeLeft));
-    State.LastTimeShown = State.TimeLeft;
+                   NormalStatusPieces(status.Text, State.DoorName, State.DoorVersion, timeLeft));
+    status.LastTimeShown = timeLeft;
     return;
   }
   std::string line = BuildDebugLine(State.Player);
-  if (line == State.LastStatusShown) return;
+  if (line == status.LastShown) return;
   WriteStatusRow(video, Term.Screen, StatusLineAttribute, {{1, line}});
-  State.LastStatusShown = line;
+  status.LastShown = line;
 }

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const int16_t ansiMode = data[0] & 1;
-  const int16_t lineEnd = (data[0] >> 1) & 1;
+  const LineEnd lineEnd = (data[0] >> 1) & 1 ? LineEnd::NewLine : LineEnd::None;
   const bool hostCoded = (data[0] >> 2) & 1;
   std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
   const bool textHasEscape = text.find('\x1b') != std::string::npos;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Require(output.CurrentColor == before, "PrintCoded restores the colour in force");
   // After the line end only the colour's restore may follow.
-  if (lineEnd == 1)
+  if (lineEnd == LineEnd::NewLine)
     Require(ansiMode == 1 ? sent.find("\r\n") != std::string::npos : sent.ends_with("\r\n"),
             "line end sent");
   if (!textHasEscape) {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else Require(sent.find('\x1b') == std::string::npos, "no escape byte to a plain caller");
     Require(screen.EscapeState == 0, "the local screen is not left inside a sequence");
     if (ansiMode != 1 && !hostCoded && text.find('|') == std::string::npos)
-      Require(sent == text + (lineEnd == 1 ? "\r\n" : ""), "text without codes is sent as it is");
+      Require(sent == text + (lineEnd == LineEnd::NewLine ? "\r\n" : ""), "text without codes is sent as it is");
   }
   RequireScreenInBounds(screen, video.Bytes.size());
   return 0;

@@ -41,5 +41,5 @@ void Shop::Pause(int16_t count) {
 }
 
 void Shop::BlankLines(int16_t count) {
-  for (int16_t i = 0; i < count; ++i) door_.PrintInColor(7, 0, 0, " ", 1);
+  for (int16_t i = 0; i < count; ++i) door_.PrintInColor(7, 0, 0, " ", LineEnd::NewLine);
 }

@@ -52,8 +52,8 @@ class Shop {
   struct BankMove;
 
   PlayerRecord& Player() { return door_.State.Player; }
-  void Print(std::string_view text) { door_.PrintCoded(text, 1); }
-  void PrintOpen(std::string_view text) { door_.PrintCoded(text, 0); }
+  void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
+  void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
   std::string Key() { return door_.GetKey(); }
   void PromptAndWait(std::string_view prompt);
   void ClearWithLines(int16_t count);

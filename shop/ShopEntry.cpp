@@ -30,7 +30,7 @@ void Shop::Run() {
     ShowIntro();
   } catch (const RuntimeError& e) {
     door_.HandleError(e.Number);
-    door_.ExitDoor(0);
+    door_.ExitDoor(WriteBack::Nothing);
   }
 }
 
@@ -92,7 +92,7 @@ void Shop::TurnAway() {
 void Shop::LeaveShop() {
   WriteVisitRecord();
   ShowCredits(3, kTitleOnLeaving, 7);
-  door_.ExitDoor(1);
+  door_.ExitDoor(WriteBack::CallerData);
 }
 
 void Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause) {

@@ -85,14 +85,14 @@ void ColorOutput::SetColor(int16_t foreground, int16_t background, int16_t blink
 }
 
 void ColorOutput::PrintInColor(int16_t foreground, int16_t background, int16_t blink,
-                               std::string_view text, int16_t lineEnd) {
+                               std::string_view text, LineEnd lineEnd) {
   const ColorTriple requested{foreground, background, blink};
   if (requested != ColorTriple{0, 0, 0} && requested != CurrentColor) {
     SetColor(foreground, background, blink);
   }
   if (text == "\b") {
     WritePiece(kErasePrevious);
-  } else if (lineEnd == 1) {
+  } else if (lineEnd == LineEnd::NewLine) {
     WritePiece(WithLineEnd(text));
   } else {
     WritePiece(text);
@@ -102,7 +102,7 @@ void ColorOutput::PrintInColor(int16_t foreground, int16_t background, int16_t b
 // Texts without a bar are written as they are. A bar that is not closed
 // within three positions is no code: the text from that bar on is written
 // as plain text, and the line end and the restore still follow.
-void ColorOutput::PrintCoded(std::string_view text, int16_t lineEnd) {
+void ColorOutput::PrintCoded(std::string_view text, LineEnd lineEnd) {
   const ColorTriple saved = CurrentColor;
   size_t bar = text.find('|');
   WritePiece(text.substr(0, bar));
@@ -116,7 +116,7 @@ void ColorOutput::PrintCoded(std::string_view text, int16_t lineEnd) {
     bar = text.find('|', close + 1);
     WritePiece(text.substr(close + 1, bar == std::string_view::npos ? bar : bar - close - 1));
   }
-  if (lineEnd == 1) WritePiece(kLineEnd);
+  if (lineEnd == LineEnd::NewLine) WritePiece(kLineEnd);
   if (CurrentColor != saved) SetColor(saved.Foreground, saved.Background, saved.Blink);
 }
 

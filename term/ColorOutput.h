@@ -8,6 +8,9 @@
 #include "platform/Line.h"
 #include "term/LocalScreen.h"
 
+// Whether a printed text ends the line (CR LF) or leaves the cursor after it.
+enum class LineEnd { None, NewLine };
+
 struct ColorTriple {
   int16_t Foreground = 3;
   int16_t Background = 0;
@@ -22,8 +25,8 @@ class ColorOutput {
   std::string BuildColorSequence(int16_t foreground, int16_t background, int16_t blink);
   void SetColor(int16_t foreground, int16_t background, int16_t blink);
   void PrintInColor(int16_t foreground, int16_t background, int16_t blink,
-                    std::string_view text, int16_t lineEnd);
-  void PrintCoded(std::string_view text, int16_t lineEnd);
+                    std::string_view text, LineEnd lineEnd);
+  void PrintCoded(std::string_view text, LineEnd lineEnd);
   void ClearScreen();
   // One piece: local screen first, then the caller.
   void WritePiece(std::string_view bytes);

@@ -66,7 +66,7 @@ std::string KeyInput::InputLine(std::string_view prompt) {
   } hideAtEnd{screen_};
   DropLocalKey();
   const ColorTriple color = output_.CurrentColor;
-  output_.PrintInColor(color.Foreground, color.Background, color.Blink, prompt, 0);
+  output_.PrintInColor(color.Foreground, color.Background, color.Blink, prompt, LineEnd::None);
   for (;;) {
     std::string key = GetKey();
     if (key == kBackspace) {

@@ -53,12 +53,12 @@ TEST(DemoCommand, DropFileIsLocalAnsiAnHourForThePlayerOfRecordOne) {
 
   DropFileValues drop = ParseDropFile(DoorLines(d.DropFile, DropFileLines));
   EXPECT_EQ(drop.PlayerNumber, 0);
-  EXPECT_EQ(drop.AnsiMode, 1);
-  EXPECT_EQ(drop.FairyFlag, 0);
+  EXPECT_TRUE(drop.AnsiMode);
+  EXPECT_FALSE(drop.FairyFlag);
   EXPECT_EQ(raw[3], "FAIRY NO");
   EXPECT_EQ(drop.TimeLeft, 60);
   EXPECT_EQ(drop.PortNumber, 0);
-  EXPECT_EQ(drop.UseFossil, 0);
+  EXPECT_FALSE(drop.UseFossil);
   EXPECT_EQ(TrimRight(drop.DropPlayerName), TrimRight(d.Player(1).PlayerName));
 }
 

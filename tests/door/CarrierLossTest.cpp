@@ -59,7 +59,7 @@ TEST_F(CarrierLossTest, TerminationSignalAtAKeyWaitTakesTheSameWay) {
 TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheSameWay) {
   ASSERT_FALSE(Start().has_value());
   host.line.DropCarrier();
-  std::optional<DoorExit> exit = Run([&] { door.PrintCoded("|10|Hello", 1); });
+  std::optional<DoorExit> exit = Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");

@@ -28,8 +28,8 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.GoldOnHand += 100;
   door.State.Player.WeaponName = "Sword";
-  door.State.TimeLeft = 18;
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  door.State.Time.SetLeft(18);
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 1);
@@ -65,14 +65,14 @@ TEST_F(DoorExitTest, FairyYesComesBackAsFairyYes) {
   drop[4] = "yes, the fairy";
   WriteDrop();
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
   EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[3], "FAIRY YES");
 }
 
 TEST_F(DoorExitTest, RemoteExitClosesThePort) {
   UseRemoteLine();
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
   EXPECT_TRUE(host.line.closed);
 }
 
@@ -80,7 +80,7 @@ TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(0); });
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::Nothing); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(PlayerBytes(), original);
@@ -106,7 +106,7 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.DefeatCode = 300;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(FrameworkLog().substr(19), "Program error #5, Terminating...\r\n");
@@ -117,10 +117,10 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
 TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
   ASSERT_FALSE(Start().has_value());
   std::filesystem::remove_all(gameDir);  // the record cannot be written, nor the directory entered
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
-  EXPECT_EQ(door.State.ExitPasses, 2);
+  EXPECT_EQ(door.State.Run.ExitPasses, 2);
   EXPECT_EQ(FrameworkLog().substr(19), "Program error #76, Terminating...\r\n");
   EXPECT_EQ(host.console.restores, 1);
   EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
@@ -135,7 +135,7 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) holder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(1); });
+  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
@@ -145,9 +145,9 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
 TEST_F(DoorExitTest, DropFileWithOtherLineEndsIsRewrittenWithCrLf) {
   WriteFile(DropPath(), JoinLines(drop.Lines, "\n"));
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(1); }).has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
   std::string text = ReadFile(DropPath());
-  EXPECT_EQ(text, BuildDropFile(drop.Lines, 0, 30));
+  EXPECT_EQ(text, BuildDropFile(drop.Lines, false, 30));
 }
 
 }  // namespace

@@ -12,18 +12,18 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   WriteDrop();
   ASSERT_FALSE(Start().has_value());
   const DoorState& s = door.State;
-  EXPECT_EQ(s.DoorPath, doorDir);
-  EXPECT_EQ(s.NodeNumber, 1);
-  EXPECT_EQ(s.GameDirectory, gameDir);
-  EXPECT_EQ(s.FrameworkDirectory, doorDir + "\\");
-  EXPECT_EQ(s.ConfigLoaded, 1);
+  EXPECT_EQ(s.Command.DoorPath, doorDir);
+  EXPECT_EQ(s.Command.NodeNumber, 1);
+  EXPECT_EQ(s.Config.GameDirectory, gameDir);
+  EXPECT_EQ(s.Config.FrameworkDirectory, doorDir + "\\");
+  EXPECT_TRUE(s.Run.ConfigLoaded);
   EXPECT_EQ(s.PlayerFilePath, gameDir + "PLAYER.DAT");
   EXPECT_EQ(s.RecordNumber, 1);
   EXPECT_EQ(TrimRight(s.Player.PlayerName), "Bob");
-  EXPECT_EQ(TrimRight(s.StatusText), "Bob the Caller");
-  EXPECT_EQ(s.FairyFlag, 1);
-  EXPECT_EQ(s.TimeLeft, 30);
-  EXPECT_EQ(s.LocalMode, 1);
+  EXPECT_EQ(TrimRight(s.Status.Text), "Bob the Caller");
+  EXPECT_TRUE(s.Drop.FairyFlag);
+  EXPECT_EQ(s.Time.Left(), 30);
+  EXPECT_TRUE(s.Run.LocalMode);
   EXPECT_EQ(door.Term.AnsiMode, 1);  // local mode keeps what the drop file says
   EXPECT_FALSE(host.line.IsOpen());
   EXPECT_TRUE(host.console.activated);
@@ -61,7 +61,7 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
     fresh.State.DoorVersion = door.State.DoorVersion;
     fresh.State.CommandLine = door.State.CommandLine;
     ASSERT_FALSE(Run([&] { fresh.StartDoor(); }).has_value()) << int(end[0]);
-    EXPECT_EQ(fresh.State.TimeLeft, 42);
+    EXPECT_EQ(fresh.State.Time.Left(), 42);
     std::filesystem::current_path(root);
   }
 }

@@ -21,14 +21,14 @@ TEST(ParseDropFile, ReadsEveryValue) {
   d[12] = "fossil driver";
   DropFileValues v = ParseDropFile(d.Lines);
   EXPECT_EQ(v.PlayerNumber, 4);
-  EXPECT_EQ(v.AnsiMode, 1);
-  EXPECT_EQ(v.FairyFlag, 1);
+  EXPECT_TRUE(v.AnsiMode);
+  EXPECT_TRUE(v.FairyFlag);
   EXPECT_EQ(v.TimeLeft, 30);
   EXPECT_EQ(v.DropPlayerName, PadText("Bob", 30));
   EXPECT_EQ(v.PortNumber, 2);
   EXPECT_EQ(v.BaudRate, 115200);
   EXPECT_EQ(v.OverrideBaudRate, 57600);
-  EXPECT_EQ(v.UseFossil, 1);
+  EXPECT_TRUE(v.UseFossil);
 }
 
 TEST(ParseDropFile, AnsiWhenLineTwoIsAboveTwoBeforeRounding) {
@@ -47,10 +47,10 @@ TEST(ParseDropFile, FlagsFromWordsAnywhereInTheLine) {
   DropFileLines d;
   d[4] = "FAIRY NO";
   d[12] = "UART";
-  EXPECT_EQ(ParseDropFile(d.Lines).FairyFlag, 0);
-  EXPECT_EQ(ParseDropFile(d.Lines).UseFossil, 0);
+  EXPECT_FALSE(ParseDropFile(d.Lines).FairyFlag);
+  EXPECT_FALSE(ParseDropFile(d.Lines).UseFossil);
   d[4] = "eyesore";  // "YES" inside a word still counts
-  EXPECT_EQ(ParseDropFile(d.Lines).FairyFlag, 1);
+  EXPECT_TRUE(ParseDropFile(d.Lines).FairyFlag);
 }
 
 TEST(ParseDropFile, NumbersAreRoundedHalfToEven) {
@@ -88,7 +88,7 @@ TEST(BuildDropFile, FourteenLinesWithFairyAndTimeLeft) {
   DropFileLines d;
   d.Lines.push_back("line 15 goes");
   d.Lines.push_back("line 16 goes");
-  std::vector<std::string> out = doortest::SplitCrLf(BuildDropFile(d.Lines, 1, 18));
+  std::vector<std::string> out = doortest::SplitCrLf(BuildDropFile(d.Lines, true, 18));
   ASSERT_EQ(out.size(), 14u);
   for (int line = 1; line <= 14; ++line) {
     if (line == 4)
@@ -98,16 +98,16 @@ TEST(BuildDropFile, FourteenLinesWithFairyAndTimeLeft) {
     else
       EXPECT_EQ(out[line - 1], d[line]) << line;
   }
-  std::vector<std::string> plain = doortest::SplitCrLf(BuildDropFile(d.Lines, 0, -3));
+  std::vector<std::string> plain = doortest::SplitCrLf(BuildDropFile(d.Lines, false, -3));
   EXPECT_EQ(plain[3], "FAIRY NO");
   EXPECT_EQ(plain[4], "-3");
-  EXPECT_EQ(BuildDropFile(d.Lines, 0, 7).substr(0, 3), "0\r\n");
+  EXPECT_EQ(BuildDropFile(d.Lines, false, 7).substr(0, 3), "0\r\n");
 }
 
 TEST(BuildDropFile, MissingLineIsAnError) {
   DropFileLines d;
   d.Lines.resize(10);
-  EXPECT_EQ(ErrorOf([&] { BuildDropFile(d.Lines, 0, 5); }), ErrorNumber::InputPastEnd);
+  EXPECT_EQ(ErrorOf([&] { BuildDropFile(d.Lines, false, 5); }), ErrorNumber::InputPastEnd);
 }
 
 TEST(DropFileName, NodeDigits) {

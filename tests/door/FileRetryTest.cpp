@@ -18,7 +18,7 @@ class FileRetryTest : public DoorTest {
   void SetUp() override {
     DoorTest::SetUp();
     door.State.PlayerFilePath = PlayerPath();
-    door.State.FrameworkDirectory = doorDir + "/";
+    door.State.Config.FrameworkDirectory = doorDir + "/";
     holder = DosFile::Open(PlayerPath(), OpenMode::Random);
     holder.Lock(0, 236, true);
     start = host.clock.MsSinceEpochStart();
@@ -67,7 +67,7 @@ TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {
   WritePlayers({MakeRecord("Eve", "Eve"), MakeRecord("Bob", "Bob the Caller")});
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
-  door.State.PlayerNumber = 1;
+  door.State.Drop.PlayerNumber = 1;
   ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
   EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
   EXPECT_EQ(host.sleptMs, 0);
@@ -90,7 +90,7 @@ TEST_F(FileRetryTest, ErrorLogHeldByAnotherNodeIsWaitedFor) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) logHolder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { door.FatalExit("Test message", 0); });
+  std::optional<DoorExit> exit = Run([&] { door.FatalExit("Test message", WriteBack::Nothing); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 0, "Test message"));
 }

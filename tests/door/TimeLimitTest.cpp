@@ -25,30 +25,30 @@ class TimeLimitTest : public DoorTest {
 
 TEST_F(TimeLimitTest, CountsDownAcrossMidnight) {
   host.clock.Set(2024, 3, 5, 23, 50, 0);
-  door.State.TimeLeft = 30;
+  door.State.Time.SetLeft(30);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 30);
+  EXPECT_EQ(door.State.Time.Left(), 30);
   host.clock.Set(2024, 3, 5, 23, 59, 59);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 21);
+  EXPECT_EQ(door.State.Time.Left(), 21);
   host.clock.Set(2024, 3, 6, 0, 5, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 15);
+  EXPECT_EQ(door.State.Time.Left(), 15);
 }
 
 TEST_F(TimeLimitTest, AChangedValueCountsFromThatMoment) {
   host.clock.Set(2024, 3, 5, 10, 0, 0);
-  door.State.TimeLeft = 20;
+  door.State.Time.SetLeft(20);
   door.UpdateTimeLeft();
   host.clock.Set(2024, 3, 5, 10, 5, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 15);
-  door.State.TimeLeft = 40;
+  EXPECT_EQ(door.State.Time.Left(), 15);
+  door.State.Time.SetLeft(40);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 40);
+  EXPECT_EQ(door.State.Time.Left(), 40);
   host.clock.Set(2024, 3, 5, 10, 7, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.TimeLeft, 38);
+  EXPECT_EQ(door.State.Time.Left(), 38);
 }
 
 TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
@@ -110,7 +110,7 @@ TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
     std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "k"); });
     ASSERT_FALSE(exit.has_value()) << i;
   }
-  EXPECT_EQ(door.State.TimeLeft, 24);
+  EXPECT_EQ(door.State.Time.Left(), 24);
 }
 
 TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
@@ -119,7 +119,7 @@ TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   host.console.Press("x");
   std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
   ASSERT_FALSE(exit.has_value());
-  EXPECT_EQ(door.State.TimeLeft, 999);
+  EXPECT_EQ(door.State.Time.Left(), 999);
 }
 
 TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
@@ -127,12 +127,12 @@ TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
   host.console.PressF(1);
   host.console.Press("x");
   ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
-  EXPECT_EQ(door.State.TimeLeft, 25);
+  EXPECT_EQ(door.State.Time.Left(), 25);
   EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 25");
   EachWaitTakesAMinute();
   host.console.Press("y");
   ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
-  EXPECT_EQ(door.State.TimeLeft, 24);
+  EXPECT_EQ(door.State.Time.Left(), 24);
 }
 
 TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
@@ -141,7 +141,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
   host.console.Press("x");
   std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
   ASSERT_FALSE(exit.has_value());
-  EXPECT_EQ(door.State.TimeLeft, 15);
+  EXPECT_EQ(door.State.Time.Left(), 15);
 }
 
 TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
@@ -185,7 +185,7 @@ TEST_F(TimeLimitTest, OtherExtendedKeysAreIgnored) {
   host.console.Press(std::string{'\0', 72});  // cursor up
   host.console.Press("z");
   EXPECT_EQ(door.GetKey(), "z");
-  EXPECT_EQ(door.State.TimeLeft, 30);
+  EXPECT_EQ(door.State.Time.Left(), 30);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class FightTest : public ShopTest {
 TEST_F(FightTest, DecliningReturnsToTheMenuWithNothingChanged) {
   for (const char* key : {"n", "\r", "x"}) {
     SCOPED_TRACE(key);
-    if (!door.State.RecordLoaded) StartDoor();
+    if (!door.State.Run.RecordLoaded) StartDoor();
     PlayerRecord before = Player();
     ClearSent();
     Type(key);

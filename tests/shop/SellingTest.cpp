@@ -45,7 +45,7 @@ TEST_F(SellingTest, SellingArmourNumberZeroOffersNothingButRenamesIt) {
 TEST_F(SellingTest, AnyAnswerButYKeepsTheItem) {
   for (const char* keys : {"wnk", "w\rk", "wxk", "a5k"}) {
     SCOPED_TRACE(keys);
-    if (!door.State.RecordLoaded) StartDoor();
+    if (!door.State.Run.RecordLoaded) StartDoor();
     PlayerRecord before = Player();
     shop.LookUpCurrentItems();
     ClearSent();

@@ -86,7 +86,7 @@ const std::string kMenuLine = std::string(28, ' ') + "|9|(|12|L|9|)|10|ook at in
 TEST_F(ColorOutputTest, MenuLineIsWrittenPieceByPieceLocalFirst) {
   std::vector<std::string> screenRowWhenSent;
   line.onWrite = [&](std::string_view) { screenRowWhenSent.push_back(TrimmedRow(video, 1)); };
-  output.PrintCoded(kMenuLine, 1);
+  output.PrintCoded(kMenuLine, LineEnd::NewLine);
 
   const Pieces expected = {std::string(28, ' '), "\x1b[1;34m", "(", "\x1b[1;31m", "L",
                            "\x1b[1;34m", ")", "\x1b[1;32m", "ook at inventory", "\r\n",
@@ -107,17 +107,17 @@ TEST_F(ColorOutputTest, MenuLineIsWrittenPieceByPieceLocalFirst) {
 
 TEST_F(ColorOutputTest, MenuLineWithoutAnsiIsTextAndLineEndOnly) {
   ansiMode = 0;
-  output.PrintCoded(kMenuLine, 1);
+  output.PrintCoded(kMenuLine, LineEnd::NewLine);
   EXPECT_EQ(line.pieces,
             (Pieces{std::string(28, ' '), "(", "L", ")", "ook at inventory", "\r\n"}));
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));
 }
 
 TEST_F(ColorOutputTest, TextEndingInACodeRestoresAfterIt) {
-  output.PrintCoded("|9|Your hit points: |15|", 0);
+  output.PrintCoded("|9|Your hit points: |15|", LineEnd::None);
   EXPECT_EQ(line.pieces,
             (Pieces{"\x1b[1;34m", "Your hit points: ", "\x1b[1;37m", "\x1b[0;36m"}));
-  output.PrintInColor(0, 0, 0, "42", 0);
+  output.PrintInColor(0, 0, 0, "42", LineEnd::None);
   EXPECT_EQ(video.AttrAt(1, 18), 3);
   EXPECT_EQ(video.CharAt(1, 18), '4');
 }
@@ -125,26 +125,26 @@ TEST_F(ColorOutputTest, TextEndingInACodeRestoresAfterIt) {
 struct CodedCase {
   const char* name;
   std::string text;
-  int16_t lineEnd;
+  LineEnd lineEnd;
   std::string bytes;  // for an ANSI caller, from colour 3, 0, 0
 };
 
 void PrintTo(const CodedCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<CodedCase> kCodedCases = {
-    {"EmptyCodeIsBlack", "||x", 0, "\x1b[0;30mx\x1b[0;36m"},
-    {"TwoDigitCode", "|10|x", 0, "\x1b[1;32mx\x1b[0;36m"},
-    {"OneDigitCodeThenDigitText", "|1|0x", 0, "\x1b[0;34m0x\x1b[0;36m"},
-    {"LeadingBlanksInColourInForce", "  |9|x", 0, "  \x1b[1;34mx\x1b[0;36m"},
-    {"EndingInColourInForceRestoresNothing", "|3|same", 1, "\x1b[0;36msame\r\n"},
-    {"NoBarIsPlainText", "plain", 1, "plain\r\n"},
-    {"EmptyTextGivesLineEndOnly", "", 1, "\r\n"},
-    {"LoneBarAtEndIsText", "ab|", 0, "ab|"},
-    {"UnclosedBarWritesTheRest", "|9|a|b", 0, "\x1b[1;34ma|b\x1b[0;36m"},
-    {"ThreeDigitsAreNoCode", "|9|ab|123|cd", 1, "\x1b[1;34mab|123|cd\r\n\x1b[0;36m"},
-    {"NumberAfterBlank", "| 5|x", 0, "\x1b[0;35mx\x1b[0;36m"},
-    {"NoNumberIsBlack", "|ab|x", 0, "\x1b[0;30mx\x1b[0;36m"},
-    {"NegativeFoldsIntoPalette", "|-1|x", 0, "\x1b[1;37mx\x1b[0;36m"},
+    {"EmptyCodeIsBlack", "||x", LineEnd::None, "\x1b[0;30mx\x1b[0;36m"},
+    {"TwoDigitCode", "|10|x", LineEnd::None, "\x1b[1;32mx\x1b[0;36m"},
+    {"OneDigitCodeThenDigitText", "|1|0x", LineEnd::None, "\x1b[0;34m0x\x1b[0;36m"},
+    {"LeadingBlanksInColourInForce", "  |9|x", LineEnd::None, "  \x1b[1;34mx\x1b[0;36m"},
+    {"EndingInColourInForceRestoresNothing", "|3|same", LineEnd::NewLine, "\x1b[0;36msame\r\n"},
+    {"NoBarIsPlainText", "plain", LineEnd::NewLine, "plain\r\n"},
+    {"EmptyTextGivesLineEndOnly", "", LineEnd::NewLine, "\r\n"},
+    {"LoneBarAtEndIsText", "ab|", LineEnd::None, "ab|"},
+    {"UnclosedBarWritesTheRest", "|9|a|b", LineEnd::None, "\x1b[1;34ma|b\x1b[0;36m"},
+    {"ThreeDigitsAreNoCode", "|9|ab|123|cd", LineEnd::NewLine, "\x1b[1;34mab|123|cd\r\n\x1b[0;36m"},
+    {"NumberAfterBlank", "| 5|x", LineEnd::None, "\x1b[0;35mx\x1b[0;36m"},
+    {"NoNumberIsBlack", "|ab|x", LineEnd::None, "\x1b[0;30mx\x1b[0;36m"},
+    {"NegativeFoldsIntoPalette", "|-1|x", LineEnd::None, "\x1b[1;37mx\x1b[0;36m"},
 };
 
 class PrintCodedTest : public ColorOutputTest, public testing::WithParamInterface<CodedCase> {};
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Coded, PrintCodedTest, testing::ValuesIn(kCodedCases),
 TEST_F(ColorOutputTest, PrintCodedRestoresBlinkAndBackground) {
   output.SetColor(14, 1, 1);
   line.pieces.clear();
-  output.PrintCoded("|2|x", 0);
+  output.PrintCoded("|2|x", LineEnd::None);
   EXPECT_EQ(line.Joined(), "\x1b[0;40;32mx\x1b[0;5;1;44;33m");
   EXPECT_EQ(output.CurrentColor, (ColorTriple{14, 1, 1}));
 }
@@ -170,35 +170,35 @@ TEST_F(ColorOutputTest, PrintCodedRestoresBlinkAndBackground) {
 TEST_F(ColorOutputTest, PrintInColorLineEnds) {
   struct Case {
     std::string text;
-    int16_t lineEnd;
+    LineEnd lineEnd;
     std::string bytes;
   };
   const std::vector<Case> cases = {
-      {"", 1, " \r\n"},          {"", 0, ""},
-      {"abc", 1, "abc\r\n"},     {"abc", 0, "abc"},
-      {"abc\r\n", 1, "abc\r\n"}, {"abc\r", 1, "abc\r\n"},
-      {"abc\n", 1, "abc\n\r"},   {"\b", 1, "\b \b"},
-      {"\b", 0, "\b \b"},        {"\b\b", 0, "\b\b"},
+      {"", LineEnd::NewLine, " \r\n"},          {"", LineEnd::None, ""},
+      {"abc", LineEnd::NewLine, "abc\r\n"},     {"abc", LineEnd::None, "abc"},
+      {"abc\r\n", LineEnd::NewLine, "abc\r\n"}, {"abc\r", LineEnd::NewLine, "abc\r\n"},
+      {"abc\n", LineEnd::NewLine, "abc\n\r"},   {"\b", LineEnd::NewLine, "\b \b"},
+      {"\b", LineEnd::None, "\b \b"},        {"\b\b", LineEnd::None, "\b\b"},
   };
   for (const auto& c : cases) {
     line.pieces.clear();
     output.PrintInColor(0, 0, 0, c.text, c.lineEnd);
-    EXPECT_EQ(line.Joined(), c.bytes) << "text of " << c.text.size() << " flag " << c.lineEnd;
+    EXPECT_EQ(line.Joined(), c.bytes) << "text of " << c.text.size() << " flag " << static_cast<int>(c.lineEnd);
   }
 }
 
 TEST_F(ColorOutputTest, PrintInColorChangesColourOnlyWhenAskedForAnother) {
-  output.PrintInColor(0, 0, 0, "a", 0);
-  output.PrintInColor(3, 0, 0, "b", 0);
+  output.PrintInColor(0, 0, 0, "a", LineEnd::None);
+  output.PrintInColor(3, 0, 0, "b", LineEnd::None);
   EXPECT_EQ(line.pieces, (Pieces{"a", "b"}));
-  output.PrintInColor(14, 0, 0, "c", 0);
+  output.PrintInColor(14, 0, 0, "c", LineEnd::None);
   EXPECT_EQ(line.pieces, (Pieces{"a", "b", "\x1b[1;33m", "c"}));
   EXPECT_EQ(output.CurrentColor, (ColorTriple{14, 0, 0}));
   EXPECT_EQ(video.AttrAt(1, 3), 14);
 }
 
 TEST_F(ColorOutputTest, ClearScreenAnsiSendsEraseToTheCallerOnly) {
-  output.PrintCoded("abc", 1);
+  output.PrintCoded("abc", LineEnd::NewLine);
   screen.Attribute = 0x1F;
   line.pieces.clear();
   output.ClearScreen();
@@ -221,8 +221,8 @@ TEST_F(ColorOutputTest, ClearScreenPlainSendsFormFeed) {
 TEST_F(ColorOutputTest, PlainCallerGetsNoEscapeFromUs) {
   ansiMode = 0;
   output.SetColor(12, 0, 0);
-  output.PrintCoded("|9|a|10|b", 1);
-  output.PrintInColor(14, 1, 1, "c", 1);
+  output.PrintCoded("|9|a|10|b", LineEnd::NewLine);
+  output.PrintInColor(14, 1, 1, "c", LineEnd::NewLine);
   output.ClearScreen();
   EXPECT_EQ(line.Joined().find('\x1b'), std::string::npos);
 }
