@@ -22,8 +22,8 @@ const CatalogueRow kCatalogue[16] = {
 };
 
 CallerSession::CallerSession(const DoorFixture& fixture, int node, bool answerProbe,
-                             const std::function<void()>& prepareDoor) {
-  process = std::make_unique<PtyProcess>(PawnshopBinary(), fixture.Args(node), fixture.Root, prepareDoor);
+                             const std::function<void()>& prepareDoor, const std::string& program) {
+  process = std::make_unique<PtyProcess>(program, fixture.Args(node), fixture.Root, prepareDoor);
   if (answerProbe) {
     EXPECT_TRUE(process->AnswerAnsiProbe()) << "no terminal probe";
   }

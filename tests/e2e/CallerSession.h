@@ -12,7 +12,7 @@
 class CallerSession {
  public:
   CallerSession(const DoorFixture& fixture, int node = 1, bool answerProbe = true,
-                const std::function<void()>& prepareDoor = {});
+                const std::function<void()>& prepareDoor = {}, const std::string& program = PawnshopBinary());
 
   // Fails the test (non-fatally) and returns false when the text does not come.
   bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));

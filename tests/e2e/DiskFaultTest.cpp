@@ -23,8 +23,8 @@ std::function<void()> FileSizeLimit(rlim_t bytes) {
 // Deposits 250, lets `fault` happen, then leaves through the menu. Gives
 // what Bob's record holds if it is written back.
 PlayerRecord VisitThenLeave(ShopWorld& world, const std::function<void()>& prepareDoor,
-                            const std::function<void()>& fault) {
-  CallerSession caller(world.fixture, 1, true, prepareDoor);
+                            const std::function<void()>& fault, const std::string& program = PawnshopBinary()) {
+  CallerSession caller(world.fixture, 1, true, prepareDoor, program);
   Progress progress(caller, world.before);
   EXPECT_TRUE(EnterAndDeposit(progress));
   if (fault) fault();
@@ -70,11 +70,15 @@ TEST(DiskFull, AtTheDropFileTheRecordIsSavedAndTheDropFileStays) {
 TEST(ReadOnlyGameFolder, FilesAndFolderTheRecordAndDropFileStayAsTheyWere) {
   ShopWorld world;
   auto door = world.DoorWithoutPrivileges();
-  VisitThenLeave(world, door, [&] {
-    chmod(world.PlayerFile().c_str(), 0444);
-    chmod(world.DropFile().c_str(), 0444);
-    chmod(world.fixture.GameDir.c_str(), 0555);
-  });
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  VisitThenLeave(
+      world, door.Prepare,
+      [&] {
+        chmod(world.PlayerFile().c_str(), 0444);
+        chmod(world.DropFile().c_str(), 0444);
+        chmod(world.fixture.GameDir.c_str(), 0555);
+      },
+      door.Program);
   EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()), world.playerFileBefore);
   world.ExpectDropFileAsBefore();
   EXPECT_EQ(world.LastLogMessage(), "File access error #70");
@@ -83,7 +87,9 @@ TEST(ReadOnlyGameFolder, FilesAndFolderTheRecordAndDropFileStayAsTheyWere) {
 TEST(ReadOnlyGameFolder, FolderOnlyTheRecordIsSavedAndTheDropFileStays) {
   ShopWorld world;
   auto door = world.DoorWithoutPrivileges();
-  PlayerRecord saved = VisitThenLeave(world, door, [&] { chmod(world.fixture.GameDir.c_str(), 0555); });
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  PlayerRecord saved = VisitThenLeave(
+      world, door.Prepare, [&] { chmod(world.fixture.GameDir.c_str(), 0555); }, door.Program);
   world.ExpectPlayerFile(saved);
   world.ExpectDropFileAsBefore();
   EXPECT_EQ(world.LastLogMessage(), "File access error #70");

@@ -2,10 +2,13 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
+
+#include "PtyProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -103,12 +106,43 @@ std::string ShopWorld::LastLogMessage() const {
   return last.size() > 19 ? last.substr(19) : std::string();  // MM-DD-YYYY-HH:MM:SS
 }
 
-std::function<void()> ShopWorld::DoorWithoutPrivileges() {
-  if (geteuid() != 0) return {};
+namespace {
+
+void BecomeNobody() {
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
+}
+
+// Whether uid 65534 may run `program` with `folder` as its working folder.
+bool NobodyReaches(const std::string& program, const std::string& folder) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    BecomeNobody();
+    _exit(access(program.c_str(), X_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+ShopWorld::DoorRun ShopWorld::DoorWithoutPrivileges() {
+  DoorRun run{PawnshopBinary(), {}, {}};
+  if (geteuid() != 0) return run;
+  std::string copy = fixture.Root + "/pawnshop";
+  std::error_code ec;
+  if (!fs::copy_file(run.Program, copy, fs::copy_options::overwrite_existing, ec)) {
+    ADD_FAILURE() << "copy " << run.Program << " to " << copy << ": " << ec.message();
+    return run;
+  }
+  run.Program = copy;
   for (const auto& entry : fs::recursive_directory_iterator(fixture.Root))
     if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << entry.path();
   if (chown(fixture.Root.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << fixture.Root;
-  return [] {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(124);
-  };
+  if (!NobodyReaches(copy, fixture.Root))
+    run.Unreachable = "uid 65534 cannot enter the temporary folder " + fixture.Root +
+                      " (TMPDIR or a parent folder is closed to it), so the door cannot run without privileges";
+  run.Prepare = BecomeNobody;
+  return run;
 }

@@ -36,9 +36,17 @@ class ShopWorld {
   // The log's last line, without its date and time.
   std::string LastLogMessage() const;
 
-  // A door that must meet permissions: as root it runs as another user,
-  // who then owns the files (root would pass every permission check).
-  std::function<void()> DoorWithoutPrivileges();
+  // A door that must meet permissions: as root a copy of it runs as
+  // another user, who then owns the files (root would pass every permission
+  // check). The copy lies in the node's temporary folder, since the clone
+  // may lie where that user cannot enter. `Unreachable` says why the test
+  // cannot run when even the temporary folder is closed to that user.
+  struct DoorRun {
+    std::string Program;
+    std::function<void()> Prepare;
+    std::string Unreachable;
+  };
+  DoorRun DoorWithoutPrivileges();
 
   DoorFixture fixture;
   PlayerRecord before;
