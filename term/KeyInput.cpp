@@ -35,10 +35,12 @@ KeyInput::KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen,
                    KeyWaitClient& client)
     : platform_(platform), output_(output), screen_(screen), client_(client) {}
 
-std::string KeyInput::GetKey() {
+std::string KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
+
+std::string KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
-  DropTypeAhead();
+  if (typeAhead == TypeAhead::Drop) DropTypeAhead();
   client_.WaitBegins();
   for (;;) {
     client_.WaitPass();
@@ -67,8 +69,10 @@ std::string KeyInput::InputLine(std::string_view prompt) {
   DropLocalKey();
   const ColorTriple color = output_.CurrentColor;
   output_.PrintInColor(color.Foreground, color.Background, color.Blink, prompt, LineEnd::None);
+  // Type-ahead went before the prompt; keys that come together after it
+  // (a paste, a line-mode terminal, a slow link) are all the line's.
   for (;;) {
-    std::string key = GetKey();
+    std::string key = WaitForKey(TypeAhead::Keep);
     if (key == kBackspace) {
       if (line.empty()) continue;
       line.pop_back();

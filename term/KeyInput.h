@@ -29,6 +29,8 @@ class KeyInput {
   std::string DrainInput();
 
  private:
+  enum class TypeAhead { Drop, Keep };
+  std::string WaitForKey(TypeAhead typeAhead);
   void DropTypeAhead();
   void DropLocalKey();
   bool TakeKey(std::string& key);

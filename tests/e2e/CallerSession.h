@@ -18,8 +18,8 @@ class CallerSession {
   bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));
   // Waits for the text, then sends the key(s).
   bool Answer(const std::string& prompt, const std::string& keys);
-  // Types a line key by key, each after the echo of the one before: the
-  // door drops what arrives while it echoes, as a person would not notice.
+  // Types a line key by key, each after the echo of the one before, as a
+  // person types.
   bool TypeLine(const std::string& text);
   // The same keys without the Enter: the caller is still typing.
   bool TypeKeys(const std::string& text);

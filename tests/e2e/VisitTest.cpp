@@ -183,6 +183,22 @@ TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
   EXPECT_EQ(RegisterRecord(1), "");
 }
 
+// A line-mode terminal, a paste or a slow link hands over the amount and its
+// Enter in one packet: that is the whole line.
+TEST_F(Visit, AnAmountAndEnterInOneWriteAreTheWholeLine) {
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.Answer("", "g"));
+  ASSERT_TRUE(caller.Answer("eturn", "d"));
+  ASSERT_TRUE(caller.Answer("How much to deposit?", "500\r"));
+  ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(caller.LeaveShop());
+  PlayerRecord after = fixture.ReadPlayer(ShopWorld::CallerRecord);
+  EXPECT_EQ(after.GoldInBank, before.GoldInBank + 500);
+  EXPECT_EQ(after.GoldOnHand, before.GoldOnHand - 500);
+}
+
 TEST_F(Visit, TerminationFollowedByKillStillSavesTheVisit) {
   CallerSession caller(fixture);
   ASSERT_TRUE(caller.EnterShop());

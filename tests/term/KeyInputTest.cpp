@@ -222,6 +222,20 @@ TEST_F(InputLineTest, TypeAheadBeforeThePromptIsLost) {
   EXPECT_EQ(term.Input.InputLine("? "), "5");
 }
 
+// Keys that arrive together once the prompt is out are the whole line, not
+// its first key; type-ahead is still dropped between menu keys.
+TEST_F(InputLineTest, KeysArrivingTogetherStayInTheLine) {
+  TypeKeys({"50", "0\b1\r"});
+  EXPECT_EQ(term.Input.InputLine("? "), "501");
+  EXPECT_EQ(platform.line.sent, "? 500\b \b1\r\n");
+  EXPECT_TRUE(platform.line.available.empty());
+
+  platform.line.Type("ab");
+  EXPECT_EQ(GetKey(), "a");
+  platform.line.Type("c");
+  EXPECT_EQ(GetKey(), "c");
+}
+
 TEST_F(InputLineTest, EnterAloneGivesEmptyLine) {
   TypeKeys({"\r"});
   EXPECT_EQ(term.Input.InputLine("? "), "");
