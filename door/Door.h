@@ -44,11 +44,33 @@ class Door : public KeyWaitClient {
   // Errors, the error log and every way out.
   [[noreturn]] void ExitDoor(WriteBack writeBack);
   [[noreturn]] void FatalExit(const std::string& message, WriteBack writeBack);
-  void HandleError(int errorNumber);
+  // Runs one file step (open, read, write, rename, directory change) and
+  // returns its value. A file-access error (53, 70, 75) is waited on, a
+  // second with a numbered message on row 25, and the step is tried again,
+  // at most six times; any other error ends the run without writing back.
+  template <typename Step>
+  auto RetryFileStep(Step&& step) -> decltype(step()) {
+    for (int retries = 0;; ++retries) {
+      try {
+        return step();
+      } catch (const RuntimeError& error) {
+        WaitBeforeRetry(error.Number, retries);  // returns only when another try is due
+      }
+    }
+  }
+  // Runs a step that is no file step and returns its value: any error ends
+  // the run without writing back.
+  template <typename Step>
+  auto FatalOnError(Step&& step) -> decltype(step()) {
+    try {
+      return step();
+    } catch (const RuntimeError& error) {
+      ProgramError(error.Number);
+    }
+  }
   DosFile OpenWithRetry(const std::string& name, OpenMode mode);
-  // Runs a file step, waiting and retrying its file-access errors exactly as
-  // an open is retried; every other error ends the program.
-  void WithRetry(const std::function<void()>& step);
+  // "Program error #n" to the log; the caller is told, nothing is written back.
+  [[noreturn]] void ProgramError(int errorNumber);
   [[noreturn]] void CarrierLostHandler();
   void ReturnToGameDirectory();
   void AppendErrorLog(const std::string& message);
@@ -98,6 +120,9 @@ class Door : public KeyWaitClient {
   void ClearLocalConsole();
   // "Program ERROR, please notify the SysOp ..." to the caller.
   void TellCallerOfError();
+  // After `retries` earlier tries of a file step failed: ends the run, or
+  // waits a second before the next try.
+  void WaitBeforeRetry(int errorNumber, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   std::vector<std::string> ReadDropLines();

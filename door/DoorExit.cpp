@@ -49,7 +49,7 @@ void Door::ExitDoor(WriteBack writeBack) {
   // that pass skips whatever fails, so the exit always ends.
   auto step = [&](const std::function<void()>& action) {
     if (pass == 1) {
-      WithRetry(action);
+      RetryFileStep(action);
       return;
     }
     try {

@@ -52,13 +52,12 @@ void Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  WithRetry([&] { ShowStatusLine(); });
-  WithRetry([&] { DosChangeDirectory(State.Command.DoorPath); });
+  FatalOnError([&] { ShowStatusLine(); });
+  RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
 }
 
 void Door::ParseCommandLine() {
-  CommandLineResult parsed;
-  WithRetry([&] { parsed = ::ParseCommandLine(State.CommandLine); });
+  CommandLineResult parsed = FatalOnError([&] { return ::ParseCommandLine(State.CommandLine); });
   if (parsed.Error == CommandLineError::NoDoorPath)
     FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
   if (parsed.Error == CommandLineError::NoNode)
@@ -70,11 +69,9 @@ void Door::ReadConfiguration(const std::string& name) {
   if (!FileExists(name))
     FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
-  WithRetry([&] {
-    // What was read before an error counts: a short file logs beside line 2's directory.
-    State.Config = ConfigurationValues{};
-    ParseConfiguration(ReadTextLines(file, ConfigurationLines), State.Config);
-  });
+  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, ConfigurationLines); });
+  // What was read before an error counts: a short file logs beside line 2's directory.
+  FatalOnError([&] { ParseConfiguration(lines, State.Config); });
   file.Close();
   if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
     FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);

@@ -62,9 +62,6 @@ struct DoorState {
   TimeLimits Time;
   StatusLineState Status;
 
-  // Error routine.
-  int16_t RetryCount = 0;
-  int16_t RetryPending = 0;
   // How long a lock held by another copy of the door is waited for before
   // it counts as a file-access error (70) and goes to the retry.
   int LockBoundMs = 500;

@@ -9,15 +9,14 @@ std::vector<std::string> Door::ReadDropLines() {
   std::string name = DropFilePath();
   if (!FileExists(name)) FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
-  std::vector<std::string> lines;
-  WithRetry([&] { lines = ReadTextLines(file, DropFileLines); });
+  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, DropFileLines); });
   file.Close();
   return lines;
 }
 
 void Door::ReadDropFile() {
   std::vector<std::string> lines = ReadDropLines();
-  WithRetry([&] { State.Drop = ParseDropFile(lines); });
+  State.Drop = FatalOnError([&] { return ParseDropFile(lines); });
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
   State.Time.SetLeft(State.Drop.TimeLeft);
 }
@@ -26,11 +25,10 @@ void Door::ReadDropFile() {
 // is never missing, and never half-written.
 void Door::RewriteDropFile() {
   std::vector<std::string> lines = ReadDropLines();
-  std::string text;
-  WithRetry([&] { text = BuildDropFile(lines, State.Drop.FairyFlag, State.Time.Left()); });
+  std::string text = FatalOnError([&] { return BuildDropFile(lines, State.Drop.FairyFlag, State.Time.Left()); });
   std::string name = DropFilePath();
   std::string temp = State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber);
-  WithRetry([&] {
+  RetryFileStep([&] {
     try {
       DosFile out = DosFile::Open(temp, OpenMode::Output);
       out.Write(text);
@@ -44,5 +42,5 @@ void Door::RewriteDropFile() {
       throw;
     }
   });
-  WithRetry([&] { DosRename(temp, name); });
+  RetryFileStep([&] { DosRename(temp, name); });
 }

@@ -37,6 +37,6 @@ void Door::AppendErrorLog(const std::string& message) {
     return;
   }
   DosFile log = OpenWithRetry(ErrorLogPath(), OpenMode::Append);
-  WithRetry([&] { append(log); });
+  RetryFileStep([&] { append(log); });
   log.Close();
 }

@@ -17,38 +17,24 @@ void Door::TellCallerOfError() {
   PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
 }
 
-void Door::HandleError(int e) {
-  if (State.RetryCount >= kMaxRetries) {
+void Door::ProgramError(int e) {
+  TellCallerOfError();
+  FatalExit("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing);
+}
+
+void Door::WaitBeforeRetry(int e, int retries) {
+  if (retries >= kMaxRetries) {
     TellCallerOfError();
     FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
   }
-  if (!IsRetried(e)) {
-    TellCallerOfError();
-    FatalExit("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing);
-  }
+  if (!IsRetried(e)) ProgramError(e);
   Wait(1000);
-  ++State.RetryCount;
-  State.RetryPending = 1;
   WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
-                 {{1, "Waiting for file access #" + NumberText(int64_t{State.RetryCount}) + " (" +
+                 {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +
                           std::to_string(e) + ")"}});
   Host.GetConsole().Refresh();
 }
 
-void Door::WithRetry(const std::function<void()>& step) {
-  do {
-    State.RetryPending = 0;
-    try {
-      step();
-    } catch (const RuntimeError& error) {
-      HandleError(error.Number);  // returns only when it asks for another try
-    }
-  } while (State.RetryPending == 1);
-  State.RetryCount = 0;
-}
-
 DosFile Door::OpenWithRetry(const std::string& name, OpenMode mode) {
-  DosFile file;
-  WithRetry([&] { file = DosFile::Open(name, mode); });
-  return file;
+  return RetryFileStep([&] { return DosFile::Open(name, mode); });
 }

@@ -11,7 +11,7 @@ void Door::WaitBegins() {
 
 void Door::WaitPass() {
   CheckTermination();
-  WithRetry([&] { ShowStatusLine(); });
+  FatalOnError([&] { ShowStatusLine(); });
   UpdateTimeLeft();
   if (State.Time.Left() < 3) TimeLimitExit(TimeLimit::Expired);
   if (State.Time.MinutesWaited() >= 3) TimeLimitExit(TimeLimit::KeyboardTimeOut);

@@ -24,16 +24,13 @@ bool Door::FileExists(std::string_view name) {
 RecordRead Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
   if (!FileExists(name)) return RecordRead::NoFile;
   DosFile file = OpenWithRetry(name, OpenMode::Random);
-  RecordRead result = RecordRead::Done;
-  WithRetry([&] {
-    if (number > PlayerRecordCount(file.Length())) {
-      result = RecordRead::PastTheEnd;
-      return;
-    }
+  RecordRead result = RetryFileStep([&] {
+    if (number > PlayerRecordCount(file.Length())) return RecordRead::PastTheEnd;
     int64_t at = RecordOffset(number);
     file.Lock(at, kRecordSize, false, State.LockBoundMs);
     bytes = file.ReadAt(at, kRecordSize);
     file.Unlock(at, kRecordSize);
+    return RecordRead::Done;
   });
   file.Close();
   return result;
@@ -41,7 +38,7 @@ RecordRead Door::ReadRecordAt(const std::string& name, int number, std::string& 
 
 void Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
   DosFile file = OpenWithRetry(name, OpenMode::Random);
-  WithRetry([&] {
+  RetryFileStep([&] {
     int64_t at = RecordOffset(number);
     file.Lock(at, kRecordSize, true, State.LockBoundMs);
     file.WriteWholeAt(at, bytes);  // the whole record in one write
@@ -51,19 +48,18 @@ void Door::WriteRecordAt(const std::string& name, int number, std::string_view b
 }
 
 void Door::LoadPlayerRecord() {
-  WithRetry([&] {
+  State.RecordNumber = FatalOnError([&] {
     int number = State.Drop.PlayerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
-    State.RecordNumber = static_cast<int16_t>(number);
+    return static_cast<int16_t>(number);
   });
   std::string bytes;
   ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);  // nothing read: decoding fails
-  WithRetry([&] { State.Player = DecodePlayerRecord(bytes); });
+  State.Player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
 }
 
 void Door::SavePlayerRecord() {
-  std::string bytes;
-  WithRetry([&] { bytes = EncodePlayerRecord(State.Player); });
+  std::string bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
   WriteRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
 }
 
@@ -71,7 +67,7 @@ void Door::SavePlayerRecord() {
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
 void Door::SyncPlayerFile() {
-  WithRetry([&] {
+  RetryFileStep([&] {
     DosFile file = DosFile::Open(State.PlayerFilePath, OpenMode::Random);
     file.Sync();
     file.Close();

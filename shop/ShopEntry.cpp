@@ -19,9 +19,8 @@ void Shop::Run() {
   door_.State.DoorName = PadText("Tam's Pawn Shop", 30);
   door_.State.DoorVersion = PadText(" v1.0", 10);
   door_.StartDoor();
-  // The shop's own error trap: file steps retry inside WithRetry; anything
-  // else raised here goes to the framework's error routine, and if that asks
-  // for a retry there is no step to repeat, so the run ends without writing.
+  // File steps retry inside RetryFileStep; any other error raised in the
+  // shop ends the run without writing back.
   try {
     SeedRandom();
     if (!FindRegisterDirectory()) LeaveShop();
@@ -29,8 +28,7 @@ void Shop::Run() {
     if (VisitedToday()) TurnAway();
     ShowIntro();
   } catch (const RuntimeError& e) {
-    door_.HandleError(e.Number);
-    door_.ExitDoor(WriteBack::Nothing);
+    door_.ProgramError(e.Number);
   }
 }
 
@@ -56,7 +54,7 @@ bool Shop::ParseRegisterDirectory(std::string_view commandLine) {
 }
 
 void Shop::FindVisitRecord() {
-  door_.WithRetry([this] {
+  door_.RetryFileStep([this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     VisitLookup found = FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today,
                                          door_.State.LockBoundMs);
@@ -71,7 +69,7 @@ bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.Get
 void Shop::WriteVisitRecord() {
   // No record: no "/CP" path was found, or the register had no room today.
   if (State.VisitRecordNumber <= 0) return;
-  door_.WithRetry([this] {
+  door_.RetryFileStep([this] {
     // The date of leaving, not of entering: a visit may span midnight.
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,

@@ -38,7 +38,6 @@ TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
   releaseAfterMs = 3000;
   ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
   EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
-  EXPECT_EQ(door.State.RetryCount, 0);
   rows.push_back(Trimmed(host.video, 25));
   EXPECT_EQ(rows, (std::vector<std::string>{"", "Waiting for file access # 1 (70)",
                                             "Waiting for file access # 2 (70)",
