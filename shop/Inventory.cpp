@@ -28,6 +28,15 @@ void Shop::PrintStockLines(StockListForm form) {
   }
 }
 
+// An item outside the catalogue has no known bonus to take away or price to
+// pay: swapping or selling it would make or lose strength, defence or gold.
+bool Shop::CanReplaceHeldItem(bool weapon) {
+  if (weapon ? State.CurrentWeaponKnown : State.CurrentArmourKnown) return true;
+  const std::string& name = weapon ? Player().WeaponName : Player().ArmourName;
+  Print("|12|   Tam has never seen the like of your |15|" + TrimRight(name) + "|12|: it stays with you.");
+  return false;
+}
+
 // Buying and looting alike: the new item replaces the old, whose bonus goes.
 void Shop::TakeStockItem(int slotIndex) {
   const StockSlot& slot = State.Stock[slotIndex];
@@ -70,6 +79,10 @@ void Shop::BuyItem() {
     if (key.empty()) return;
     BlankLines(1);
     k = SlotOfKey(key);
+  }
+  if (!CanReplaceHeldItem(IsWeaponSlot(k))) {
+    Pause(3);
+    return;
   }
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");

@@ -17,6 +17,9 @@ struct CatalogueRow {
 constexpr int16_t FirstItemNumber = 0;
 constexpr int16_t LastItemNumber = 15;
 extern const std::array<CatalogueRow, 16> ItemCatalogue;
+constexpr bool InCatalogue(int16_t itemNumber) {
+  return itemNumber >= FirstItemNumber && itemNumber <= LastItemNumber;
+}
 
 // 13 ascending bounds splitting [0, 1) into the bands of items 2 to 15.
 extern const std::array<float, 13> StockThresholds;

@@ -20,6 +20,11 @@ void Shop::LootShopkeeper() {
     std::string key = Key();
     if (KeyIs(key, 'N')) break;
     if (int k = SlotOfKey(key); k >= 0) {
+      if (!CanReplaceHeldItem(IsWeaponSlot(k))) {
+        BlankLines(1);
+        PromptAndWait("|9|[|5|Press any key to continue|9|]");
+        continue;
+      }
       TakeStockItem(k);
       Print(IsWeaponSlot(k) ? kWeaponTaken : kArmourTaken);
       BlankLines(1);

@@ -24,6 +24,11 @@ void Shop::SellToShop() {
 }
 
 bool Shop::OfferSale(bool weapon) {
+  if (!CanReplaceHeldItem(weapon)) {
+    BlankLines(1);
+    PromptAndWait("|1|[|5|Press any key to continue|1|]");
+    return false;
+  }
   PlayerRecord& p = Player();
   double price = weapon ? State.CurrentWeaponPrice : State.CurrentArmourPrice;
   Print("|10|    I will give you|15|" + NumberText(price) + "|10| gold for your |15|" +

@@ -59,6 +59,9 @@ class Shop {
   void ClearWithLines(int16_t count);
 
   void PrintStockLines(StockListForm form);
+  // False, after telling the caller, when the item of that kind held now
+  // lies outside the catalogue.
+  bool CanReplaceHeldItem(bool weapon);
   void TakeStockItem(int slotIndex);
   void MoveGold(const BankMove& move);
   bool OfferSale(bool weapon);

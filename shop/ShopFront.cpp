@@ -53,14 +53,17 @@ void Shop::MainMenu() {
 }
 
 void Shop::LookUpCurrentItems() {
-  // A number outside the catalogue keeps the values seen last.
+  // A number outside the catalogue keeps the values seen last, and marks
+  // the item unknown.
   int16_t w = Player().WeaponNumber;
-  if (w >= FirstItemNumber && w <= LastItemNumber) {
+  State.CurrentWeaponKnown = InCatalogue(w);
+  if (State.CurrentWeaponKnown) {
     State.CurrentWeaponPrice = ItemCatalogue[w].SellPrice;
     State.CurrentWeaponPower = ItemCatalogue[w].WeaponStrength;
   }
   int16_t a = Player().ArmourNumber;
-  if (a >= FirstItemNumber && a <= LastItemNumber) {
+  State.CurrentArmourKnown = InCatalogue(a);
+  if (State.CurrentArmourKnown) {
     State.CurrentArmourPrice = ItemCatalogue[a].SellPrice;
     State.CurrentArmourPower = ItemCatalogue[a].ArmourDefence;
   }

@@ -18,6 +18,10 @@ struct ShopState {
   int16_t CurrentWeaponPower = 0;
   double CurrentArmourPrice = 0;
   int16_t CurrentArmourPower = 0;
+  // False while the record's number lies outside the catalogue: the item's
+  // worth and bonus are then unknown, so it is neither sold nor replaced.
+  bool CurrentWeaponKnown = true;
+  bool CurrentArmourKnown = true;
 
   // Drawn once per visit by the intro.
   ShopStock Stock{};
