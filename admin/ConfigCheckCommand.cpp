@@ -55,7 +55,7 @@ std::string Shown(const std::string& dosPath) { return ResolvePath(dosPath); }
 // The lines of a text file as the door's reads take them, or nothing after
 // a problem was reported.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path, size_t count,
-                                                  const std::string& what,
+                                                  int64_t maxBytes, const std::string& what,
                                                   const std::string& missingMessage,
                                                   CheckReport& report) {
   if (TrimBlanks(path).empty() || !DosFileExists(TrimBlanks(path))) {
@@ -64,7 +64,7 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path, size_
   }
   try {
     DosFile file = DosFile::Open(TrimBlanks(path), OpenMode::Input);
-    std::vector<std::string> lines = ReadTextLines(file, count);
+    std::vector<std::string> lines = ReadTextLines(file, count, maxBytes);
     file.Close();
     return lines;
   } catch (const RuntimeError& e) {
@@ -90,7 +90,7 @@ std::string ParseProblem(const RuntimeError& e, const std::string& what, size_t 
 
 std::optional<ConfigurationValues> CheckConfiguration(const std::string& path,
                                                       CheckReport& report) {
-  auto lines = ReadLines(path, ConfigurationLines, "the node configuration",
+  auto lines = ReadLines(path, ConfigurationLines, ConfigurationMaxBytes, "the node configuration",
                          "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...",
                          report);
   if (!lines) return std::nullopt;
@@ -153,7 +153,7 @@ std::string LineText(const DropFileValues& d) {
 std::optional<DropFileValues> CheckDropFile(const ConfigurationValues& v, int16_t node,
                                             CheckReport& report) {
   std::string path = v.GameDirectory + DropFileName(node);
-  auto lines = ReadLines(path, DropFileLines, "the drop file",
+  auto lines = ReadLines(path, DropFileLines, DropFileMaxBytes, "the drop file",
                          path + " NOT FOUND!!!, Terminating...", report);
   if (!lines) return std::nullopt;
   try {

@@ -63,7 +63,8 @@ std::string ErrorMeaning(int errorNumber) {
 }
 
 std::string ErrorText(const RuntimeError& error) {
-  return std::string(error.what()) + ": " + ErrorMeaning(error.Number);
+  std::string text = std::string(error.what()) + ": " + ErrorMeaning(error.Number);
+  return error.Note.empty() ? text : text + " (" + error.Note + ")";
 }
 
 std::string ShownColumn(std::string_view bytes, size_t width) {

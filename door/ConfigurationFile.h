@@ -13,6 +13,8 @@ struct ConfigurationValues {
 };
 
 constexpr size_t ConfigurationLines = 7;
+// Seven lines of at most 4096 bytes fit in this; a larger file is corrupt.
+constexpr int64_t ConfigurationMaxBytes = 64 * 1024;
 
 // Throws RuntimeError 62 when a line is missing, 6 when line 7's number does
 // not fit 16 bits.

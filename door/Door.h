@@ -52,8 +52,10 @@ class Door : public KeyWaitClient {
   auto RetryFileStep(Step&& step) -> decltype(step()) {
     for (int retries = 0;; ++retries) {
       try {
+        State.ErrorNote.clear();
         return step();
       } catch (const RuntimeError& error) {
+        State.ErrorNote = error.Note;            // logged before the error if it ends the run
         WaitBeforeRetry(error.Number, retries);  // returns only when another try is due
       }
     }
@@ -65,6 +67,7 @@ class Door : public KeyWaitClient {
     try {
       return step();
     } catch (const RuntimeError& error) {
+      State.ErrorNote = error.Note;
       ProgramError(error.Number);
     }
   }

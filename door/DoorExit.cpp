@@ -1,4 +1,6 @@
 // Every end of the run: FatalExit, the carrier-loss handler and ExitDoor.
+#include <utility>
+
 #include "door/Door.h"
 
 void Door::ClearLocalConsole() {
@@ -21,6 +23,8 @@ void Door::SaveCallerData() {
 void Door::FatalExit(const std::string& message, WriteBack writeBack) {
   State.Run.Exiting = true;
   ++State.Run.FatalDepth;
+  // Which file, and what was wrong with it, goes on the line before.
+  if (!State.ErrorNote.empty()) AppendErrorLog(std::exchange(State.ErrorNote, {}));
   AppendErrorLog(message);
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits.

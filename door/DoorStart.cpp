@@ -69,7 +69,7 @@ void Door::ReadConfiguration(const std::string& name) {
   if (!FileExists(name))
     FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
-  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, ConfigurationLines); });
+  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, ConfigurationLines, ConfigurationMaxBytes); });
   // What was read before an error counts: a short file logs beside line 2's directory.
   FatalOnError([&] { ParseConfiguration(lines, State.Config); });
   file.Close();

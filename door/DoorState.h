@@ -62,6 +62,7 @@ struct DoorState {
   TimeLimits Time;
   StatusLineState Status;
 
+  std::string ErrorNote;  // what the last failed file step said of its file, for the log
   // How long a lock held by another copy of the door is waited for before
   // it counts as a file-access error (70) and goes to the retry.
   int LockBoundMs = 500;

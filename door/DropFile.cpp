@@ -9,7 +9,7 @@ std::vector<std::string> Door::ReadDropLines() {
   std::string name = DropFilePath();
   if (!FileExists(name)) FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
   DosFile file = OpenWithRetry(name, OpenMode::Input);
-  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, DropFileLines); });
+  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, DropFileLines, DropFileMaxBytes); });
   file.Close();
   return lines;
 }
@@ -22,21 +22,26 @@ void Door::ReadDropFile() {
 }
 
 // Written beside the drop file, flushed, then renamed over it: the drop file
-// is never missing, and never half-written.
+// is never missing, and never half-written. The temporary file is made
+// afresh under a name of this process's own, so neither a link planted in
+// the game folder nor a second door of the same node can take its place,
+// and it gets the drop file's mode, owner and group before any byte.
 void Door::RewriteDropFile() {
   std::vector<std::string> lines = ReadDropLines();
   std::string text = FatalOnError([&] { return BuildDropFile(lines, State.Drop.FairyFlag, State.Time.Left()); });
   std::string name = DropFilePath();
-  std::string temp = State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber);
+  std::string temp;
   RetryFileStep([&] {
+    DosFile out = DosFile::CreateUnique(State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber));
+    temp = out.Path();
     try {
-      DosFile out = DosFile::Open(temp, OpenMode::Output);
+      out.TakeModeAndOwnerOf(name);
       out.Write(text);
       out.Sync();
       out.Close();
     } catch (const RuntimeError&) {
       try {
-        if (DosFileExists(temp)) DosDelete(temp);
+        DosDelete(temp);
       } catch (const RuntimeError&) {
       }
       throw;

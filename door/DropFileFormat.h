@@ -19,9 +19,12 @@ struct DropFileValues {
 };
 
 constexpr size_t DropFileLines = 14;
+// Fourteen lines of at most 4096 bytes fit in this; a larger file is corrupt.
+constexpr int64_t DropFileMaxBytes = 64 * 1024;
 
 std::string DropFileName(int16_t node);      // "INFO." + node digits
-std::string TempDropFileName(int16_t node);  // "INFO$$$$." + node digits
+// "INFO$$$$." + node digits; the rewrite adds "." + its process id.
+std::string TempDropFileName(int16_t node);
 
 // Reads the lines in order: RuntimeError 62 at the first missing one, 6 for
 // a number too large for its field.

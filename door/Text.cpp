@@ -17,7 +17,9 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::vector<std::string> ReadTextLines(DosFile& file, size_t count) {
+std::vector<std::string> ReadTextLines(DosFile& file, size_t count, int64_t maxBytes) {
+  if (file.Length() > maxBytes) file.ThrowCorrupt("larger than " + std::to_string(maxBytes) + " bytes");
+  file.LimitReading(maxBytes);
   std::vector<std::string> lines;
   while (lines.size() < count && !file.AtEnd()) lines.push_back(file.ReadLine());
   return lines;

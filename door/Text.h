@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers of the framework: letter case, blanks, the lines of a
 // text file.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,4 +16,7 @@ std::string TrimBlanks(std::string_view text);
 // end) when the file had fewer, as reading that line would have found.
 const std::string& LineAt(const std::vector<std::string>& lines, size_t n);
 // Up to `count` lines from the file's current position; fewer at its end.
-std::vector<std::string> ReadTextLines(DosFile& file, size_t count);
+// A file longer than maxBytes is corrupt (error 62 with a note), found from
+// its size before anything is read and again while reading, so that
+// neither a huge sparse file nor one that lies about its size is read long.
+std::vector<std::string> ReadTextLines(DosFile& file, size_t count, int64_t maxBytes);

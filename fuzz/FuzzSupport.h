@@ -58,14 +58,14 @@ class ScratchFile {
   }
   ~ScratchFile() { unlink(path_.c_str()); }
 
-  std::vector<std::string> Lines(std::string_view bytes, size_t count) {
+  std::vector<std::string> Lines(std::string_view bytes, size_t count, int64_t maxBytes) {
     {
       DosFile out = DosFile::Open(path_, OpenMode::Output);
       out.Write(bytes);
       out.Close();
     }
     DosFile in = DosFile::Open(path_, OpenMode::Input);
-    return ReadTextLines(in, count);
+    return ReadTextLines(in, count, maxBytes);
   }
 
  private:

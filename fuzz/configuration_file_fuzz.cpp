@@ -1,7 +1,7 @@
 // A node configuration file as found on disk, read through the door's own
-// line reading and parsed. Only the run-time errors of a short file (62) or
-// an IRQ too large (6) may come out; a directory line always ends in a
-// separator, and reading it again changes nothing.
+// line reading and parsed. Only the run-time errors of a short or corrupt
+// file (62) or an IRQ too large (6) may come out; a directory line always
+// ends in a separator, and reading it again changes nothing.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -9,8 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScratchFile file;
-  auto lines = file.Lines(std::string_view(reinterpret_cast<const char*>(data), size), ConfigurationLines);
   try {
+    auto lines = file.Lines(std::string_view(reinterpret_cast<const char*>(data), size), ConfigurationLines,
+                            ConfigurationMaxBytes);
     ConfigurationValues v = ParseConfiguration(lines);
     for (const std::string* dir : {&v.GameDirectory, &v.FrameworkDirectory}) {
       Require(!dir->empty() && (dir->back() == '\\' || dir->back() == '/'), "directory ends in a separator");

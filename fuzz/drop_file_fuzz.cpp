@@ -1,6 +1,6 @@
 // A drop file as the host game might leave it, read through the door's own
 // line reading and parsed; then rewritten as the exit does and read again.
-// Only 62 (short file) and 6 (a number too large) may come out; the rewrite
+// Only 62 (short or corrupt file) and 6 (a number too large) may come out; the rewrite
 // has exactly fourteen lines, carries the fairy flag and the minutes left,
 // and every other value reads back as before.
 #include <cstdint>
@@ -17,9 +17,10 @@ void RequireSameLine(const std::vector<std::string>& a, const std::vector<std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScratchFile file;
-  auto lines = file.Lines(std::string_view(reinterpret_cast<const char*>(data), size), DropFileLines);
+  std::vector<std::string> lines;
   DropFileValues v;
   try {
+    lines = file.Lines(std::string_view(reinterpret_cast<const char*>(data), size), DropFileLines, DropFileMaxBytes);
     v = ParseDropFile(lines);
   } catch (const RuntimeError& e) {
     Require(e.Number == ErrorNumber::InputPastEnd || e.Number == ErrorNumber::Overflow,
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t timeLeft = static_cast<int16_t>(v.TimeLeft * 7 - v.PortNumber);
   const int16_t fairy = v.FairyFlag ^ v.UseFossil;
   std::string rewritten = BuildDropFile(lines, fairy, timeLeft);
-  auto again = file.Lines(rewritten, DropFileLines + 1);
+  auto again = file.Lines(rewritten, DropFileLines + 1, DropFileMaxBytes);
   Require(again.size() == DropFileLines, "the rewrite has fourteen lines");
   Require(again[3] == (fairy == 1 ? "FAIRY YES" : "FAIRY NO"), "line 4 is the fairy flag");
   Require(again[4] == std::to_string(timeLeft), "line 5 is the minutes left");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -22,14 +23,21 @@ int OpenFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
-// Only regular files and devices are files to the door; a directory or a
-// FIFO in the place of a data file is an access error, never a hang.
-int CheckKind(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return EINVAL;
-  return 0;
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+// Only a regular file is a file to the door: a link, a folder, a FIFO or a
+// device in the place of a data file is an access error, never followed,
+// never a hang, never an endless read.
+[[noreturn]] void ThrowNotAFile(const std::string& path, mode_t mode) {
+  throw RuntimeError(ErrorNumber::PathFileAccessError, "run-time error 75 (" + path + ")",
+                     path + " is " + KindOf(mode) + ", not a plain file");
 }
 
 }  // namespace
@@ -44,6 +52,8 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     readBuffer_ = std::move(other.readBuffer_);
     readPos_ = std::exchange(other.readPos_, 0);
     eof_ = std::exchange(other.eof_, false);
+    readLimit_ = std::exchange(other.readLimit_, -1);
+    bytesRead_ = std::exchange(other.bytesRead_, 0);
   }
   return *this;
 }
@@ -57,13 +67,57 @@ DosFile DosFile::Open(std::string_view dosPath, OpenMode mode) {
   file.path_ = ResolvePath(dosPath);
   if (file.path_.empty()) throw RuntimeError(ErrorNumber::BadFileName);
   // O_NONBLOCK so that a FIFO cannot stall the open; cleared right after.
-  int fd = ::open(file.path_.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) ThrowDosError(errno, file.path_);
+  int fd = ::open(file.path_.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    int err = errno;
+    // ELOOP: a link in the last part; ENXIO: a FIFO or socket nobody serves.
+    struct stat st;
+    if ((err == ELOOP || err == ENXIO || err == EISDIR) && lstat(file.path_.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode))
+      ThrowNotAFile(file.path_, st.st_mode);
+    ThrowDosError(err, file.path_);
+  }
   file.fd_ = fd;
-  if (int err = CheckKind(fd)) ThrowDosError(err, file.path_);
+  struct stat st;
+  if (fstat(fd, &st) != 0) ThrowDosError(errno, file.path_);
+  if (!S_ISREG(st.st_mode)) ThrowNotAFile(file.path_, st.st_mode);
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return file;
+}
+
+DosFile DosFile::CreateUnique(std::string_view dosPath) {
+  std::string base = ResolvePath(dosPath);
+  if (base.empty()) throw RuntimeError(ErrorNumber::BadFileName);
+  base += "." + std::to_string(getpid());
+  DosFile file;
+  for (int k = 0;; ++k) {
+    std::string path = k == 0 ? base : base + "-" + std::to_string(k);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      file.fd_ = fd;
+      file.path_ = path;
+      return file;
+    }
+    if (errno != EEXIST || k >= 99) ThrowDosError(errno, path);
+  }
+}
+
+void DosFile::TakeModeAndOwnerOf(std::string_view dosPath) {
+  if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+  std::string path = ResolvePath(dosPath);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) ThrowDosError(errno, path);
+  if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, st.st_mode);
+  // Owner and group first: a change of owner may clear set-id bits. Only
+  // root may give a file away; a member of the group may still set that.
+  if (fchown(fd_, st.st_uid, st.st_gid) != 0 && fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+  }
+  if (fchmod(fd_, st.st_mode & 07777) != 0) ThrowDosError(errno, path_);
+}
+
+void DosFile::ThrowCorrupt(const std::string& what) const {
+  throw RuntimeError(ErrorNumber::InputPastEnd, "run-time error 62 (" + path_ + ")", path_ + ": " + what);
 }
 
 bool DosFile::FillBuffer() {
@@ -73,14 +127,20 @@ bool DosFile::FillBuffer() {
     readPos_ = 0;
   }
   char chunk[kReadChunk];
+  size_t want = sizeof chunk;
+  // One byte past the limit is enough to know the file is too long.
+  if (readLimit_ >= 0) want = static_cast<size_t>(std::min<int64_t>(want, readLimit_ - bytesRead_ + 1));
   ssize_t n;
-  do n = ::read(fd_, chunk, sizeof chunk);
+  do n = ::read(fd_, chunk, want);
   while (n < 0 && errno == EINTR);
   if (n < 0) ThrowDosError(errno, path_);
   if (n == 0) {
     eof_ = true;
     return false;
   }
+  bytesRead_ += n;
+  if (readLimit_ >= 0 && bytesRead_ > readLimit_)
+    ThrowCorrupt("more than " + std::to_string(readLimit_) + " bytes");
   readBuffer_.append(chunk, static_cast<size_t>(n));
   return true;
 }
@@ -104,8 +164,9 @@ std::string DosFile::ReadLine() {
       }
       return line;
     }
-    // The rest of an overlong line is dropped, so it counts as one line.
-    if (line.size() < MaxLineLength) line += c;
+    if (line.size() == MaxLineLength)
+      ThrowCorrupt("a line longer than " + std::to_string(MaxLineLength) + " bytes");
+    line += c;
   }
 }
 
@@ -186,6 +247,8 @@ void DosFile::Close() {
   readBuffer_.clear();
   readPos_ = 0;
   eof_ = false;
+  readLimit_ = -1;
+  bytesRead_ = 0;
   // A late write error (NFS, quota) shows only here; EINTR still closed it.
   if (::close(fd) != 0 && errno != EINTR) ThrowDosError(errno, path_);
 }

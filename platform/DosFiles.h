@@ -42,17 +42,31 @@ class DosFile {
 
   // Random: read/write, created when missing. Input: read only, must exist.
   // Output: created or emptied. Append: created when missing, writes at end.
+  // Only a regular file is opened, and never through a symbolic link in the
+  // name's last part (links to folders on the way are followed): anything
+  // else is error 75 with a note that says what lies there.
   static DosFile Open(std::string_view dosPath, OpenMode mode);
+  // A file for writing that did not exist before: dosPath + "." + the
+  // process id (and a count if a killed process left that one behind). Never
+  // an existing file or a link planted under that name.
+  static DosFile CreateUnique(std::string_view dosPath);
+  // The mode, and the owner and group as far as this process may set them,
+  // of the regular file at dosPath.
+  void TakeModeAndOwnerOf(std::string_view dosPath);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
   const std::string& Path() const { return path_; }
 
   // Text lines: CR LF, CR alone or LF alone end a line. Past the end of the
-  // file: RuntimeError 62. Lines longer than MaxLineLength are cut there.
+  // file: RuntimeError 62. A line longer than MaxLineLength, or more than
+  // LimitReading's bytes taken from the file, is a corrupt file: error 62
+  // too, with a note; so a read ends in bounded time whatever the file holds.
   static constexpr size_t MaxLineLength = 4096;
   std::string ReadLine();
   bool AtEnd();
+  void LimitReading(int64_t maxBytes) { readLimit_ = maxBytes; }
+  [[noreturn]] void ThrowCorrupt(const std::string& what) const;
 
   // Writes all bytes (one write call where the system allows).
   void Write(std::string_view bytes);
@@ -79,5 +93,7 @@ class DosFile {
   std::string readBuffer_;
   size_t readPos_ = 0;
   bool eof_ = false;
+  int64_t readLimit_ = -1;  // -1: no limit
+  int64_t bytesRead_ = 0;
   bool FillBuffer();
 };

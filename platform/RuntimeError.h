@@ -3,6 +3,7 @@
 // its messages are written for (53 file not found, 70 permission denied, ...).
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ErrorNumber {
 constexpr int InvalidArgument = 5;
@@ -29,8 +30,11 @@ constexpr int PathNotFound = 76;
 }  // namespace ErrorNumber
 
 struct RuntimeError : std::runtime_error {
-  explicit RuntimeError(int number, const std::string& what = {})
+  explicit RuntimeError(int number, const std::string& what = {}, std::string note = {})
       : std::runtime_error(what.empty() ? "run-time error " + std::to_string(number) : what),
-        Number(number) {}
+        Number(number), Note(std::move(note)) {}
   int Number;
+  // For the sysop, beside the number: which file and what was wrong with it
+  // (a file that is not a plain file, a corrupt one). Empty for most errors.
+  std::string Note;
 };

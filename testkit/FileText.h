@@ -13,5 +13,7 @@ bool Exists(const std::string& path);
 std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n");
 // Lines ended by CR LF; a last line without one counts too.
 std::vector<std::string> SplitCrLf(const std::string& text);
+// The temporary drop files ("INFO$$$$.<node>.<pid>") a rewrite left in dir.
+std::vector<std::string> TemporaryDropFiles(const std::string& dir, int node = 1);
 
 }  // namespace testkit

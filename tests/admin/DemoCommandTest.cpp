@@ -17,7 +17,7 @@ namespace {
 
 std::vector<std::string> DoorLines(const std::string& path, size_t count) {
   DosFile file = DosFile::Open(path, OpenMode::Input);
-  return ReadTextLines(file, count);
+  return ReadTextLines(file, count, 64 * 1024);
 }
 
 std::vector<PlayerRecord> AllPlayers(const DemoFolder& d) {

@@ -49,7 +49,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   EXPECT_EQ(lines[4], "18");
   for (int line : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14}) EXPECT_EQ(lines[line - 1], drop[line]) << line;
   EXPECT_EQ(ReadFile(DropPath()).substr(ReadFile(DropPath()).size() - 2), "\r\n");
-  EXPECT_FALSE(std::filesystem::exists(gameDir + "INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(gameDir), std::vector<std::string>{});
 
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root + "/game"));
   EXPECT_EQ(host.console.restores, 1);

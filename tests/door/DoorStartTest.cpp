@@ -112,7 +112,7 @@ TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
   }
   EXPECT_EQ(PlayerBytes(), playerBefore);
   EXPECT_EQ(ReadFile(DropPath()), dropBefore);
-  EXPECT_FALSE(std::filesystem::exists(gameDir + "INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(gameDir), std::vector<std::string>{});
   EXPECT_EQ(host.console.restores, 1);
   EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
 }

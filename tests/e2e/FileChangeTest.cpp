@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "FileText.h"
 #include "ShopWorld.h"
 #include "VisitSteps.h"
 
@@ -57,7 +58,7 @@ TEST(FileChange, ADropFileRemovedIsNotMadeAgainAndTheLogSaysSo) {
   PlayerRecord expected = VisitWithChange(world, [&] { fs::remove(world.DropFile()); });
   world.ExpectPlayerFile(expected);
   EXPECT_FALSE(world.fixture.Exists(world.DropFile()));
-  EXPECT_FALSE(world.fixture.Exists(world.fixture.GameDir + "/INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(world.fixture.GameDir), std::vector<std::string>{});
   EXPECT_EQ(world.LastLogMessage(), world.fixture.GameDir + "/INFO.1 NOT FOUND!!!, Terminating...");
 }
 

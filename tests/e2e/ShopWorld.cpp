@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "FileText.h"
 #include "PtyProcess.h"
 
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ void ShopWorld::ExpectDropFileRewritten() const {
     return out;
   }();
   for (size_t i : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13}) EXPECT_EQ(lines[i], original[i]) << "line " << i + 1;
-  EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(fixture.GameDir), std::vector<std::string>{});
 }
 
 void ShopWorld::ExpectDropFileOldOrRewritten() const {
@@ -96,7 +97,7 @@ void ShopWorld::ExpectDropFileOldOrRewritten() const {
 
 void ShopWorld::ExpectDropFileAsBefore() const {
   EXPECT_EQ(fixture.ReadFile(DropFile()), dropFileBefore);
-  EXPECT_FALSE(fixture.Exists(fixture.GameDir + "/INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(fixture.GameDir), std::vector<std::string>{});
 }
 
 std::string ShopWorld::LastLogMessage() const {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "DoorFixture.h"
+#include "FileText.h"
 #include "PtyProcess.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_P(StartupFailure, LogsItsLineWritesNothingAndExitsZero) {
   EXPECT_EQ(m[1].str(), c.Message(f));
   EXPECT_EQ(f.ReadFile(f.GameDir + "/PLAYER.DAT"), playersBefore);
   EXPECT_EQ(f.ReadFile(f.GameDir + "/INFO.1"), dropBefore);
-  EXPECT_FALSE(f.Exists(f.GameDir + "/INFO$$$$.1"));
+  EXPECT_EQ(testkit::TemporaryDropFiles(f.GameDir), std::vector<std::string>{});
   EXPECT_EQ(door.Received(), "") << "nothing may reach the caller before the port is open";
 }
 

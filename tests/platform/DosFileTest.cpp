@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <chrono>
@@ -81,23 +86,136 @@ TEST_F(DosFileTest, EmptyFileIsPastEndAtOnce) {
 }
 
 TEST_F(DosFileTest, CrLfSplitAcrossReadsIsOneLineEnd) {
-  // Place the pair on every offset around the reader's chunk size.
+  // Place the pair on every offset around the reader's chunk size, after
+  // short lines that fill the chunk.
   for (size_t before : {8190u, 8191u, 8192u, 16383u}) {
-    dir.Write("split.txt", std::string(before, 'a') + "\r\nb\r\n");
+    std::string text;
+    while (text.size() < before) text += text.size() % 100 == 99 ? '\n' : 'a';
+    text.back() = 'z';
+    size_t lineEnds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    dir.Write("split.txt", text + "\r\nb\r\n");
     DosFile file = DosFile::Open(dir / "split.txt", OpenMode::Input);
     std::vector<std::string> lines = ReadAllLines(file);
-    ASSERT_EQ(lines.size(), 2u) << before;
-    EXPECT_EQ(lines[0].size(), std::min<size_t>(before, DosFile::MaxLineLength));
-    EXPECT_EQ(lines[1], "b");
+    ASSERT_EQ(lines.size(), lineEnds + 2) << before;
+    EXPECT_EQ(lines[lines.size() - 2].back(), 'z');
+    EXPECT_EQ(lines.back(), "b");
   }
 }
 
-TEST_F(DosFileTest, OverlongLineIsCutAndCountsAsOneLine) {
-  dir.Write("long.txt", std::string(DosFile::MaxLineLength + 1000, 'x') + "\nnext\n");
-  DosFile file = DosFile::Open(dir / "long.txt", OpenMode::Input);
-  EXPECT_EQ(file.ReadLine(), std::string(DosFile::MaxLineLength, 'x'));
-  EXPECT_EQ(file.ReadLine(), "next");
-  EXPECT_TRUE(file.AtEnd());
+TEST_F(DosFileTest, OverlongLineOrTooManyBytesIsACorruptFile) {
+  struct Case { const char* what; std::string bytes; int64_t limit; const char* note; };
+  const Case cases[] = {
+      {"a line one byte too long", std::string(DosFile::MaxLineLength + 1, 'x') + "\n", -1, "a line longer than 4096"},
+      {"NUL bytes without a line end", std::string(DosFile::MaxLineLength * 3, '\0'), -1, "a line longer than 4096"},
+      {"short lines past the limit", std::string(300, '\n'), 200, "more than 200 bytes"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("bad.txt", c.bytes);
+    DosFile file = DosFile::Open(dir / "bad.txt", OpenMode::Input);
+    if (c.limit >= 0) file.LimitReading(c.limit);
+    try {
+      ReadAllLines(file);
+      ADD_FAILURE() << c.what << ": read whole";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number, ErrorNumber::InputPastEnd) << c.what;
+      EXPECT_NE(e.Note.find(c.note), std::string::npos) << c.what << ": " << e.Note;
+      EXPECT_NE(e.Note.find("bad.txt"), std::string::npos) << c.what << ": " << e.Note;
+    }
+  }
+  // Exactly the longest line, and exactly the limit, are still a file.
+  dir.Write("edge.txt", std::string(DosFile::MaxLineLength, 'x') + "\n");
+  DosFile edge = DosFile::Open(dir / "edge.txt", OpenMode::Input);
+  edge.LimitReading(DosFile::MaxLineLength + 1);
+  EXPECT_EQ(ReadAllLines(edge), std::vector<std::string>{std::string(DosFile::MaxLineLength, 'x')});
+}
+
+TEST_F(DosFileTest, AHugeSparseFileIsRefusedAfterItsFirstLine) {
+  int fd = ::open((dir / "sparse.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, int64_t{10} << 30), 0);  // 10 GiB of holes
+  close(fd);
+  DosFile file = DosFile::Open(dir / "sparse.txt", OpenMode::Input);
+  EXPECT_EQ(ErrorOf([&] { file.ReadLine(); }), ErrorNumber::InputPastEnd);
+}
+
+// What is not a plain file is refused at the open, whatever the mode, and
+// the file a link points to is never read, emptied or created.
+TEST_F(DosFileTest, WhatIsNotAPlainFileIsRefusedAndNotFollowed) {
+  dir.Write("target.txt", "keep me");
+  fs::create_directory(dir.path / "Sub");
+  fs::create_symlink(dir.path / "target.txt", dir.path / "link.txt");
+  fs::create_symlink("/dev/zero", dir.path / "zero.txt");
+  fs::create_symlink(dir.path / "made-through-link.txt", dir.path / "dangling.txt");
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  struct Case { std::string path; OpenMode mode; const char* kind; };
+  const Case cases[] = {
+      {dir / "link.txt", OpenMode::Input, "a symbolic link"},
+      {dir / "link.txt", OpenMode::Output, "a symbolic link"},
+      {dir / "link.txt", OpenMode::Append, "a symbolic link"},
+      {dir / "LINK.TXT", OpenMode::Random, "a symbolic link"},
+      {dir / "zero.txt", OpenMode::Input, "a symbolic link"},
+      {dir / "dangling.txt", OpenMode::Random, "a symbolic link"},
+      {dir / "dangling.txt", OpenMode::Output, "a symbolic link"},
+      {dir / "fifo.txt", OpenMode::Input, "a FIFO"},
+      {dir / "fifo.txt", OpenMode::Output, "a FIFO"},
+      {dir / "fifo.txt", OpenMode::Random, "a FIFO"},
+      {"/dev/zero", OpenMode::Input, "a device"},
+      {"/dev/null", OpenMode::Append, "a device"},
+      {dir / "Sub", OpenMode::Input, "a folder"},
+      {dir / "Sub", OpenMode::Output, "a folder"},
+  };
+  for (const Case& c : cases) {
+    try {
+      DosFile::Open(c.path, c.mode);
+      ADD_FAILURE() << c.path << " opened";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number, ErrorNumber::PathFileAccessError) << c.path;
+      EXPECT_NE(e.Note.find(c.kind), std::string::npos) << c.path << ": " << e.Note;
+    }
+  }
+  EXPECT_EQ(dir.Read("target.txt"), "keep me");
+  EXPECT_FALSE(fs::exists(dir.path / "made-through-link.txt"));
+}
+
+TEST_F(DosFileTest, LinkedFoldersOnTheWayAreFollowed) {
+  fs::create_directory(dir.path / "real");
+  dir.Write("real/INFO.1", "line\r\n");
+  fs::create_directory_symlink(dir.path / "real", dir.path / "game");
+  DosFile file = DosFile::Open(dir / "game/info.1", OpenMode::Input);
+  EXPECT_EQ(file.ReadLine(), "line");
+  DosFile made = DosFile::Open(dir / "game/NEW.DAT", OpenMode::Random);
+  EXPECT_TRUE(fs::exists(dir.path / "real/NEW.DAT"));
+}
+
+TEST_F(DosFileTest, AUniqueFileTakesANameOfItsOwnAndTheModelsMode) {
+  dir.Write("victim.txt", "keep me");
+  dir.Write("INFO.1", "drop");
+  fs::permissions(dir.path / "INFO.1", fs::perms::owner_read | fs::perms::owner_write);
+  // Someone planted a link under the name this process would take first.
+  std::string first = dir / ("INFO$$$$.1." + std::to_string(getpid()));
+  fs::create_symlink(dir.path / "victim.txt", first);
+  mode_t old = umask(0);
+  DosFile temp = DosFile::CreateUnique(dir / "INFO$$$$.1");
+  umask(old);
+  EXPECT_EQ(temp.Path(), first + "-1");
+  temp.TakeModeAndOwnerOf(dir / "INFO.1");
+  temp.Write("new");
+  temp.Close();
+  struct stat st;
+  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  ASSERT_EQ(stat((first + "-1").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(dir.Read("victim.txt"), "keep me");
+  // A group-readable model under a strict umask: the model's mode, not 0600.
+  fs::permissions(dir.path / "INFO.1", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  old = umask(077);
+  DosFile second = DosFile::CreateUnique(dir / "INFO$$$$.1");
+  umask(old);
+  second.TakeModeAndOwnerOf(dir / "INFO.1");
+  ASSERT_EQ(fstat(second.Fd(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  fs::create_directory(dir.path / "Sub");
+  EXPECT_EQ(ErrorOf([&] { second.TakeModeAndOwnerOf(dir / "Sub"); }), ErrorNumber::PathFileAccessError);
 }
 
 TEST_F(DosFileTest, BinaryBytesPassThroughLines) {
