@@ -20,6 +20,18 @@ bool SameTerminal(int a, int b) {
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
+// The caller's own TCP connection still speaks telnet; a Unix socket, a
+// pipe or a pty carries the caller's bytes as they are.
+bool IsTcpSocket(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  int type = 0;
+  socklen_t typeLength = sizeof type;
+  return getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         (address.ss_family == AF_INET || address.ss_family == AF_INET6) &&
+         getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM;
+}
+
 // Raw mode on a terminal line, non-blocking descriptor.
 void TakeOver(int fd, int slot, bool raw) {
   termios mode;
@@ -48,6 +60,7 @@ void SerialKit::OpenFossil(int16_t& status) {
   readFd_ = inFd_;
   writeFd_ = outFd_;
   modemLines_ = false;  // a hang-up shows as EOF, EIO or POLLHUP
+  if (IsTcpSocket(inFd_)) telnet_.emplace();
   driver_ = Driver::Fossil;
   status = FossilReady;
 }

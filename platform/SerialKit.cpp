@@ -61,7 +61,9 @@ void SerialKit::ReceiveAvailable() {
     char chunk[kReadChunk];
     ssize_t n = read(readFd_, chunk, sizeof chunk);
     if (n > 0) {
-      input_.append(chunk, static_cast<size_t>(n));
+      std::string_view received(chunk, static_cast<size_t>(n));
+      if (telnet_) telnet_->Receive(received, input_, output_);  // answers leave at the next flush
+      else input_.append(received);
       return;
     }
     // EOF or EIO is the other side gone; EAGAIN and EINTR are nothing yet.
@@ -93,7 +95,8 @@ void SerialKit::WriteText(std::string_view bytes) {
   if (!IsOpen()) return;
   CheckCarrier();
   if (!lost_) {
-    output_.append(bytes);
+    if (telnet_) TelnetFilter::Escape(bytes, output_);
+    else output_.append(bytes);
     if (output_.size() >= FlushThreshold) FlushOutput();
   }
   RaiseIfLost();
@@ -142,6 +145,7 @@ void SerialKit::ClosePort() {
   readSlot_ = writeSlot_ = -1;
   readFd_ = writeFd_ = -1;
   driver_ = Driver::None;
+  telnet_.reset();
   input_.clear();
   inputPos_ = 0;
 }

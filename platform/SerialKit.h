@@ -1,15 +1,17 @@
 #pragma once
 // The serial-port kit on Linux. "FOSSIL" mode: the line is already open and
 // belongs to the host, as a BBS hands a native door a pty, a pipe or a
-// socket on standard input and output. Direct mode: a serial device driven
-// through termios. Output is buffered and leaves in as few write(2) calls
+// socket on standard input and output (a TCP socket speaks telnet). Direct
+// mode: a serial device driven through termios. Output is buffered and leaves in as few write(2) calls
 // as possible; carrier loss is noticed by the seven operations and raised
 // once, after the operation that found it has done its work.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Line.h"
+#include "platform/TelnetFilter.h"
 
 class SerialKit : public Line {
  public:
@@ -45,6 +47,8 @@ class SerialKit : public Line {
   static std::string DeviceForPort(int port);
 
   bool CarrierLost() const { return lost_; }
+  // True when the line is a TCP connection and speaks telnet.
+  bool Telnet() const { return telnet_.has_value(); }
   // write(2) calls made so far, for measuring how output leaves.
   uint64_t WriteCalls() const { return writeCalls_; }
 
@@ -72,6 +76,7 @@ class SerialKit : public Line {
   bool lost_ = false;
   bool raised_ = false;
   std::function<void()> handler_;
+  std::optional<TelnetFilter> telnet_;  // only on a TCP connection
   std::string input_;
   size_t inputPos_ = 0;
   std::string output_;

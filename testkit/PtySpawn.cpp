@@ -2,6 +2,7 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,23 @@ pid_t ForkOnPty(int& master, const std::function<void()>& childMain) {
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(125);  // the parent died before the prctl
+    childMain();
+    _exit(127);
+  }
+  return pid;
+}
+
+pid_t ForkOnLine(int line, int controllingTerminal, const std::function<void()>& childMain) {
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(125);
+    if (setsid() < 0) _exit(124);
+    if (controllingTerminal >= 0 && ioctl(controllingTerminal, TIOCSCTTY, 0) != 0) _exit(124);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (dup2(line, fd) < 0) _exit(124);
     childMain();
     _exit(127);
   }

@@ -22,8 +22,12 @@ const CatalogueRow kCatalogue[16] = {
 };
 
 CallerSession::CallerSession(const DoorFixture& fixture, int node, bool answerProbe,
-                             const std::function<void()>& prepareDoor, const std::string& program) {
-  process = std::make_unique<PtyProcess>(program, fixture.Args(node), fixture.Root, prepareDoor);
+                             const std::function<void()>& prepareDoor, const std::string& program)
+    : CallerSession(std::make_unique<PtyProcess>(program, fixture.Args(node), fixture.Root, prepareDoor),
+                    answerProbe) {}
+
+CallerSession::CallerSession(std::unique_ptr<PtyProcess> door, bool answerProbe)
+    : process(std::move(door)) {
   if (answerProbe) {
     EXPECT_TRUE(process->AnswerAnsiProbe()) << "no terminal probe";
   }

@@ -13,6 +13,8 @@ class CallerSession {
  public:
   CallerSession(const DoorFixture& fixture, int node = 1, bool answerProbe = true,
                 const std::function<void()>& prepareDoor = {}, const std::string& program = PawnshopBinary());
+  // A door already started on another kind of line.
+  CallerSession(std::unique_ptr<PtyProcess> door, bool answerProbe = true);
 
   // Fails the test (non-fatally) and returns false when the text does not come.
   bool Expect(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(12));

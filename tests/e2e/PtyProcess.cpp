@@ -25,6 +25,10 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
+PtyProcess::PtyProcess(pid_t pid, int lineEnd) : pid_(pid), master_(lineEnd) {
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
 PtyProcess::~PtyProcess() {
   if (!exited_ && pid_ > 0) {
     kill(pid_, SIGKILL);

@@ -15,6 +15,9 @@ class PtyProcess {
   // (a file-size limit, another user).
   PtyProcess(const std::string& program, const std::vector<std::string>& args,
              const std::string& workingDirectory, const std::function<void()>& prepare = {});
+  // A program already started (ForkOnLine) on a line whose far end is
+  // `lineEnd`: a socket, or the master of a pty made for it. Takes it over.
+  PtyProcess(pid_t pid, int lineEnd);
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
   PtyProcess& operator=(const PtyProcess&) = delete;

@@ -1,0 +1,113 @@
+#include "platform/TelnetFilter.h"
+
+namespace {
+
+constexpr uint8_t kCr = 13, kLf = 10, kNul = 0;
+
+// What the door does anyway: it echoes what it wants shown, never sends a
+// go-ahead, and sends 8-bit text. Refusing these would make a client echo
+// keys itself or fall back to sending whole lines.
+bool WeDo(uint8_t option) {
+  return option == TelnetFilter::Binary || option == TelnetFilter::Echo ||
+         option == TelnetFilter::SuppressGoAhead;
+}
+
+// The only thing the door lets the caller's side do: not send go-aheads.
+bool TheyMay(uint8_t option) { return option == TelnetFilter::SuppressGoAhead; }
+
+}  // namespace
+
+void TelnetFilter::Receive(std::string_view bytes, std::string& data, std::string& replies) {
+  for (char c : bytes) Receive(static_cast<uint8_t>(c), data, replies);
+}
+
+void TelnetFilter::Receive(uint8_t byte, std::string& data, std::string& replies) {
+  switch (state_) {
+    case State::Data:
+      if (byte == Iac) {
+        state_ = State::Command;
+      } else if (afterCr_ && (byte == kNul || byte == kLf)) {
+        afterCr_ = false;  // CR NUL and CR LF are one Enter
+      } else {
+        data += static_cast<char>(byte);
+        afterCr_ = byte == kCr;
+      }
+      return;
+    case State::Command:
+      if (byte == Iac) {
+        data += static_cast<char>(byte);
+        afterCr_ = false;
+        state_ = State::Data;
+        return;
+      }
+      Command(byte);
+      return;
+    case State::Option:
+      Answer(verb_, byte, replies);
+      state_ = State::Data;
+      return;
+    case State::Subnegotiation:
+      if (byte == Iac) state_ = State::SubnegotiationCommand;
+      return;
+    case State::SubnegotiationCommand:
+      // IAC IAC is a 255 inside it; IAC SE ends it; any other command ends
+      // a subnegotiation left open and counts as itself.
+      if (byte == Iac) state_ = State::Subnegotiation;
+      else if (byte == Se) state_ = State::Data;
+      else Command(byte);
+      return;
+  }
+}
+
+// The byte after IAC. Commands other than negotiations (NOP, AYT, BRK, GA,
+// a stray SE...) are dropped: the door has no use for them.
+void TelnetFilter::Command(uint8_t byte) {
+  if (byte >= Will && byte <= Dont) {
+    verb_ = byte;
+    state_ = State::Option;
+  } else if (byte == Sb) {
+    state_ = State::Subnegotiation;
+  } else {
+    state_ = State::Data;
+  }
+}
+
+// Answers only what changes an option's state, so that a refusal is never
+// answered with a refusal. Two sides that each take an answer for a request
+// could still toggle an option for ever: past a few answers the option is
+// left as it stands and its negotiations go unanswered.
+void TelnetFilter::Answer(uint8_t verb, uint8_t option, std::string& replies) {
+  if (answers_[option] == AnswersPerOption) return;
+  uint8_t reply = 0;
+  switch (verb) {
+    case Do:
+      if (!WeDo(option)) reply = Wont;
+      else if (!ours_[option]) ours_.set(option), reply = Will;
+      break;
+    case Dont:
+      if (ours_[option]) ours_.reset(option), reply = Wont;
+      break;
+    case Will:
+      if (!TheyMay(option)) reply = Dont;
+      else if (!theirs_[option]) theirs_.set(option), reply = Do;
+      break;
+    case Wont:
+      if (theirs_[option]) theirs_.reset(option), reply = Dont;
+      break;
+  }
+  if (reply == 0) return;
+  ++answers_[option];
+  replies += static_cast<char>(Iac);
+  replies += static_cast<char>(reply);
+  replies += static_cast<char>(option);
+}
+
+void TelnetFilter::Escape(std::string_view bytes, std::string& line) {
+  const char iac = static_cast<char>(Iac);
+  size_t from = 0;
+  for (size_t at; (at = bytes.find(iac, from)) != std::string_view::npos; from = at + 1) {
+    line.append(bytes.substr(from, at + 1 - from));
+    line += iac;
+  }
+  line.append(bytes.substr(from));
+}

@@ -1,0 +1,94 @@
+// A visit over the caller's own TCP connection, as a BBS that hands over
+// its telnet socket gives it: what the client negotiates, at connect and in
+// the middle of the visit, never reaches the game, and the door's 255s
+// arrive doubled.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "CallerSession.h"
+#include "LoopbackSocket.h"
+#include "PtySpawn.h"
+#include "ShopWorld.h"
+#include "VisitSteps.h"
+
+namespace {
+
+using namespace std::chrono;
+using namespace std::string_literals;
+
+// WILL TERMINAL-TYPE, WILL NAWS, DO ECHO, DO SUPPRESS-GO-AHEAD, and the
+// window size, as clients open a session.
+const std::string kConnect = "\xff\xfb\x18\xff\xfb\x1f\xff\xfd\x01\xff\xfd\x03\xff\xfa\x1f\0P\0\x19\xff\xf0"s;
+// The answers: DONT TERMINAL-TYPE, DONT NAWS, WILL ECHO, WILL SUPPRESS-GO-AHEAD.
+const char* const kAnswers[] = {"\xff\xfe\x18", "\xff\xfe\x1f", "\xff\xfb\x01", "\xff\xfb\x03"};
+// "ANSI" as the terminal type; a window of 120 ("x") by 40 ("(").
+const std::string kTerminalType = "\xff\xfa\x18\0ANSI\xff\xf0"s;
+const std::string kWindowSize = "\xff\xfa\x1f\0x\0(\xff\xf0"s;
+const std::string kWeapon = "Axe\xff\xffX";
+
+std::unique_ptr<PtyProcess> DoorOnSocket(const DoorFixture& fixture, LoopbackSocket& socket) {
+  pid_t pid = ForkOnLine(socket.Door, -1, [&] { ExecProgram(PawnshopBinary(), fixture.Args(1), fixture.Root); });
+  socket.CloseDoorEnd();
+  return std::make_unique<PtyProcess>(pid, std::exchange(socket.Caller, -1));
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// Sends bytes that must change nothing, and checks that nothing comes back.
+void ExpectNoEffect(CallerSession& caller, const std::string& bytes, const char* what) {
+  caller.process->ReadFor(milliseconds(300));
+  caller.process->Mark();
+  caller.process->Send(bytes);
+  caller.process->ReadFor(milliseconds(1500));
+  EXPECT_EQ(caller.process->ReceivedSinceMark(), "") << what << " was read as keys";
+}
+
+}  // namespace
+
+TEST(TelnetVisit, NegotiationsAtConnectAndDuringTheVisitChangeNothing) {
+  ShopWorld world([](PlayerRecord& bob) {
+    bob.GoldOnHand = 1000;
+    bob.WeaponName = PadText(kWeapon, 20);
+  });
+  LoopbackSocket socket;
+  ASSERT_TRUE(socket.Connect(AF_INET));
+  auto door = DoorOnSocket(world.fixture, socket);
+  door->Send(kConnect);
+  CallerSession caller(std::move(door));  // answers the ANSI probe
+  ASSERT_TRUE(caller.Expect("\x1b[1;24r\x1b[?6h")) << "ANSI not detected";
+  ASSERT_TRUE(caller.EnterShop());
+  for (const char* answer : kAnswers)
+    EXPECT_EQ(Count(caller.process->Received(), answer), 1u) << testing::PrintToString(answer);
+
+  // At the menu the "A" of the terminal type would attack Tam.
+  ExpectNoEffect(caller, kTerminalType, "the terminal type");
+
+  // 1, a window-size report, 2, Enter: 12 deposited.
+  Progress p(caller, world.before);
+  ASSERT_TRUE(Choose(p, "g") && caller.Answer("eturn", "d") && caller.Expect("How much to deposit?"));
+  ASSERT_TRUE(caller.TypeKeys("1"));
+  ExpectNoEffect(caller, kWindowSize, "the window size");
+  ASSERT_TRUE(caller.TypeKeys("2"));
+  caller.process->ReadFor(milliseconds(100));
+  caller.process->Send("\r\n");
+  ASSERT_TRUE(caller.Expect("Gold in Bank:") && caller.Answer("eturn", "r") && caller.Expect("eturn to VARN"));
+  p.Expected.GoldOnHand -= 12;
+  p.Expected.GoldInBank += 12;
+
+  // The weapon's two 255s arrive as four.
+  size_t statsFrom = caller.process->Received().size();
+  ASSERT_TRUE(Choose(p, "v") && caller.Expect(kContinue));
+  const std::string& received = caller.process->Received();
+  size_t at = received.find("Axe", statsFrom);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(received.substr(at, 8), "Axe\xff\xff\xff\xffX");
+  ASSERT_TRUE(caller.Answer("", " ") && caller.Expect("eturn to VARN"));
+
+  ASSERT_TRUE(caller.LeaveShop());
+  world.ExpectPlayerFile(p.Expected);
+}
