@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "ProcSample.h"
+
 using namespace std::chrono;
 
 namespace {
@@ -75,7 +77,14 @@ FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) 
   if (WarmUp(pump)) {
     PacedRun run = pace;
     run.Complete = [&](size_t, const std::string& received) { return Echoed(run.Key, received); };
+    std::vector<pid_t> pids;
+    for (const auto& child : children) pids.push_back(child->Pid());
+    auto before = SampleAll(pids);
     PacedResult r = RunPaced(pump, run);
+    auto after = SampleAll(pids);
+    double cpu = 0;
+    for (size_t i = 0; i < pids.size(); ++i) cpu += CpuSeconds(Difference(before[i], after[i]));
+    if (!r.LatencyMs.empty()) f.CpuPerReplyMs = 1000.0 * cpu / static_cast<double>(r.LatencyMs.size());
     f.Paced = Summarise(r.LatencyMs);
     f.PacedSamples = r.Samples;
     f.Lost = r.Lost;

@@ -9,6 +9,9 @@ struct FloorFigures {
   LatencySummary Paced;
   std::vector<PacedSample> PacedSamples;
   LatencySummary BackToBack;
+  // The echo children's CPU over the paced run, per reply: the least a
+  // process can spend answering one key on a pty.
+  double CpuPerReplyMs = 0;
   int Lost = 0;
   int Skipped = 0;
 };

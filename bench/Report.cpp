@@ -112,6 +112,11 @@ void FloorRows(Table& t) {
   t.Row("floor, echo back to back p50 / p99, ms", [](const NodeCountResult& r) {
     return Fixed(r.Floor.BackToBack.P50, 3) + "/" + Fixed(r.Floor.BackToBack.P99, 3);
   });
+  t.Row("floor, echo cpu per reply, ms", [](const NodeCountResult& r) { return Fixed(r.Floor.CpuPerReplyMs, 3); });
+  t.Row("cpu per redraw / echo cpu per reply", [](const NodeCountResult& r) {
+    const double echo = r.Floor.CpuPerReplyMs;
+    return echo > 0 ? Fixed(r.Door.CpuPerRedrawMs / echo, 2) + "x" : std::string("-");
+  }, "<= 1.5x");
   t.Row("redraw / paced floor: p50, p99, max", [](const NodeCountResult& r) {
     const auto& d = r.Door.Redraw;
     const auto& e = r.Floor.Paced;
