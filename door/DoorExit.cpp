@@ -5,9 +5,8 @@
 
 void Door::ClearLocalConsole() {
   VideoMemory& video = Host.Video();
-  for (int row = 1; row <= VideoMemory::Rows; ++row)
-    for (int column = 1; column <= VideoMemory::Columns; ++column) video.Put(row, column, ' ', 7);
-  Term.Screen.Attribute = 7;
+  for (int row = 1; row <= VideoMemory::Rows; ++row) video.FillRow(row, 1, VideoMemory::Columns, ' ', 7);
+  Term.Screen.SetAttribute(7);
   Term.Screen.ClearWindow();
 }
 

@@ -18,9 +18,9 @@ std::string NumberField(int64_t value, size_t width) {
 
 void WriteStatusRow(VideoMemory& video, const LocalScreen& screen, uint8_t attribute,
                     const std::vector<RowPiece>& pieces) {
-  bool hidden = screen.CursorVisible == 1;
+  bool hidden = screen.CursorVisible();
   if (hidden) video.CursorShown = false;
-  for (int column = 1; column <= VideoMemory::Columns; ++column) video.Put(StatusRow, column, ' ', attribute);
+  video.FillRow(StatusRow, 1, VideoMemory::Columns, ' ', attribute);
   for (const RowPiece& piece : pieces) {
     for (size_t i = 0; i < piece.Text.size(); ++i) {
       int column = piece.Column + static_cast<int>(i);
@@ -29,8 +29,8 @@ void WriteStatusRow(VideoMemory& video, const LocalScreen& screen, uint8_t attri
     }
   }
   if (hidden) {
-    video.CursorRow = screen.CursorRow;
-    video.CursorColumn = screen.CursorColumn;
+    video.CursorRow = screen.Cursor().Row;
+    video.CursorColumn = screen.Cursor().Column;
     video.CursorShown = true;
   }
 }

@@ -24,12 +24,14 @@ inline void Require(bool ok, const char* what) {
 
 // Cursor, window and write position inside the 80 x 25 screen.
 inline void RequireScreenInBounds(const LocalScreen& s, size_t videoBytes) {
-  Require(s.WindowTop >= 1 && s.WindowBottom <= VideoMemory::Rows, "window rows");
-  Require(s.WindowLeft >= 1 && s.WindowRight <= VideoMemory::Columns, "window columns");
-  Require(s.CursorRow >= s.WindowTop && s.CursorRow <= s.WindowBottom, "cursor row");
-  Require(s.CursorColumn >= s.WindowLeft && s.CursorColumn <= s.WindowRight, "cursor column");
-  Require(s.WriteOffset >= 0 && s.WriteOffset + 1 < static_cast<int32_t>(videoBytes), "write offset");
-  Require(s.ParamCount >= 0 && s.ParamCount <= 10, "parameter count");
+  const ScreenWindow& w = s.Window();
+  const ScreenPosition cursor = s.Cursor();
+  Require(w.Top >= 1 && w.Bottom <= VideoMemory::Rows, "window rows");
+  Require(w.Left >= 1 && w.Right <= VideoMemory::Columns, "window columns");
+  Require(cursor.Row >= w.Top && cursor.Row <= w.Bottom, "cursor row");
+  Require(cursor.Column >= w.Left && cursor.Column <= w.Right, "cursor column");
+  Require(s.WriteOffset() >= 0 && s.WriteOffset() + 1 < static_cast<int32_t>(videoBytes), "write offset");
+  Require(s.ParamCount() >= 0 && s.ParamCount() <= 10, "parameter count");
 }
 
 // Every escape byte that we generated starts a complete colour sequence

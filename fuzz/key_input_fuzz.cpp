@@ -87,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (char c : line) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
           Require(platform.line.sent.ends_with("\r\n"), "Enter ends the line with CR LF");
         } catch (...) {
-          Require(screen.CursorVisible == 0, "the local cursor is hidden after a line");
+          Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
           throw;
         }
-        Require(screen.CursorVisible == 0, "the local cursor is hidden after a line");
+        Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
       } else {
         RequireKey(input.GetKey());
       }

@@ -3,6 +3,7 @@
 // character and attribute, and the hardware cursor.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 struct VideoMemory {
   static constexpr int Columns = 80;
@@ -22,6 +23,18 @@ struct VideoMemory {
   void Put(int row, int column, uint8_t ch, uint8_t attr) {
     Bytes[Offset(row, column)] = ch;
     Bytes[Offset(row, column) + 1] = attr;
+  }
+  // Columns first to last of one row, in one pass: clearing and scrolling
+  // move whole rows.
+  void FillRow(int row, int first, int last, uint8_t ch, uint8_t attr) {
+    uint8_t* cell = &Bytes[Offset(row, first)];
+    for (int column = first; column <= last; ++column, cell += 2) {
+      cell[0] = ch;
+      cell[1] = attr;
+    }
+  }
+  void CopyRow(int from, int to, int first, int last) {
+    std::memmove(&Bytes[Offset(to, first)], &Bytes[Offset(from, first)], static_cast<size_t>(last - first + 1) * 2);
   }
   static int Offset(int row, int column) { return (row - 1) * RowStride + (column - 1) * 2; }
 };

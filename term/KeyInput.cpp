@@ -61,10 +61,10 @@ std::string KeyInput::WaitForKey(TypeAhead typeAhead) {
 std::string KeyInput::InputLine(std::string_view prompt) {
   std::string line;
   DrainInput();
-  screen_.CursorVisible = 1;
+  screen_.SetCursorVisible(true);
   struct HideCursorAtEnd {
     LocalScreen& screen;
-    ~HideCursorAtEnd() { screen.CursorVisible = 0; }
+    ~HideCursorAtEnd() { screen.SetCursorVisible(false); }
   } hideAtEnd{screen_};
   DropLocalKey();
   const ColorTriple color = output_.CurrentColor;

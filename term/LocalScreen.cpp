@@ -9,8 +9,6 @@
 
 namespace {
 
-enum ParserState : int16_t { Normal = 0, AfterEsc = 1, InControlSequence = 2 };
-
 // What the PC's BIOS data area says about the colour adapter in 80 x 25 text
 // mode: the byte at 0040:004A and the byte at 0040:0084 plus 1.
 constexpr int kScreenColumns = VideoMemory::Columns;
@@ -21,7 +19,7 @@ constexpr int16_t kGiveUpValue = 199;
 constexpr int kStoredParams = 10;
 
 constexpr uint8_t kBlank = ' ';
-constexpr int16_t kPlainAttribute = 7;
+constexpr uint8_t kPlainAttribute = 7;
 constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kForegroundBits = 0x07;
@@ -31,7 +29,8 @@ constexpr uint8_t kBackgroundBits = 0x70;
 constexpr int kBellHertz = 3140;
 constexpr int kBellMilliseconds = 69;
 
-int CellOffset(int row, int column) { return VideoMemory::Offset(row, column); }
+// The stand-in has page 0 only, whichever page is named.
+constexpr int32_t kPageOffset = 0;
 
 std::string TwoDigits(int value) {
   int last = (value % 100 + 100) % 100;
@@ -43,10 +42,10 @@ std::string TwoDigits(int value) {
 LocalScreen::LocalScreen(VideoMemory& video, LocalScreenHost& host) : video_(video), host_(host) {}
 
 void LocalScreen::Prepare() {
-  Attribute = kPlainAttribute;
-  EscapeState = Normal;
-  CursorVisible = 0;
-  MonoDisplay = 0;  // the stand-in is a colour adapter
+  attribute_ = kPlainAttribute;
+  sequence_.State = EscapeState::Normal;
+  cursorVisible_ = false;
+  monoDisplay_ = false;  // the stand-in is a colour adapter
   SetWindow(-1, 1, 1, kScreenColumns, kScreenRows - 1);
 }
 
@@ -55,19 +54,19 @@ void LocalScreen::LocalWrite(std::string_view text) {
 }
 
 void LocalScreen::LocalPutChar(uint8_t byte) {
-  switch (EscapeState) {
-    case AfterEsc: AfterEscape(byte); break;
-    case InControlSequence: InSequence(byte); break;
-    default: NormalByte(byte); break;
+  switch (sequence_.State) {
+    case EscapeState::Normal: NormalByte(byte); break;
+    case EscapeState::AfterEscape: AfterEscape(byte); break;
+    case EscapeState::InSequence: InSequence(byte); break;
   }
 }
 
-// ---- State 0 ---------------------------------------------------------------
+// ---- Normal ----------------------------------------------------------------
 
 void LocalScreen::NormalByte(uint8_t byte) {
   switch (byte) {
-    case 12: Attribute = kPlainAttribute; ClearWindow(); break;
-    case 27: EscapeState = AfterEsc; break;
+    case 12: attribute_ = kPlainAttribute; ClearWindow(); break;
+    case 27: sequence_.State = EscapeState::AfterEscape; break;
     case 13: CarriageReturn(); break;
     case 10: LineFeed(); break;
     case 8: Backspace(); break;
@@ -78,21 +77,18 @@ void LocalScreen::NormalByte(uint8_t byte) {
 }
 
 void LocalScreen::PutGlyph(uint8_t byte) {
-  StoreCell(WriteOffset, byte, CellAttribute());
-  WriteOffset += 2;
-  CursorColumn += 1;
-  if (CursorColumn > WindowRight) {
+  StoreCell(WriteOffset(), byte);
+  cursor_.Column += 1;
+  if (cursor_.Column > window_.Right) {
     // Wrap at once, not when the next byte comes.
-    CursorColumn = WindowLeft;
+    cursor_.Column = window_.Left;
     NextRow();
-    PlaceCursor();
-  } else {
-    FollowWithHardwareCursor();
   }
+  PlaceCursor();
 }
 
 void LocalScreen::CarriageReturn() {
-  CursorColumn = WindowLeft;
+  cursor_.Column = window_.Left;
   PlaceCursor();
 }
 
@@ -103,44 +99,44 @@ void LocalScreen::LineFeed() {
 
 // Nothing is erased: the next byte overwrites.
 void LocalScreen::Backspace() {
-  if (CursorColumn <= WindowLeft) return;
-  CursorColumn -= 1;
+  if (cursor_.Column <= window_.Left) return;
+  cursor_.Column -= 1;
   PlaceCursor();
 }
 
 void LocalScreen::Tab() {
-  CursorColumn = static_cast<int16_t>(std::min(CursorColumn / 8 * 8 + 8, int{WindowRight}));
+  cursor_.Column = static_cast<int16_t>(std::min(cursor_.Column / 8 * 8 + 8, int{window_.Right}));
   PlaceCursor();
 }
 
 void LocalScreen::NextRow() {
-  CursorRow += 1;
-  if (CursorRow > WindowBottom) {
-    CursorRow = WindowBottom;
+  cursor_.Row += 1;
+  if (cursor_.Row > window_.Bottom) {
+    cursor_.Row = window_.Bottom;
     ScrollWindow();
   }
 }
 
-// ---- State 1 ---------------------------------------------------------------
+// ---- After ESC -------------------------------------------------------------
 
 void LocalScreen::AfterEscape(uint8_t byte) {
   if (byte == '[') {
     StartSequence();
     return;
   }
-  EscapeState = Normal;  // the ESC is lost, the byte is written
+  sequence_.State = EscapeState::Normal;  // the ESC is lost, the byte is written
   NormalByte(byte);
 }
 
 void LocalScreen::StartSequence() {
-  EscapeState = InControlSequence;
-  NumberValue = 0;
-  ParamCount = 0;
-  NumberPresent = false;
-  Params.fill(1);
+  sequence_.State = EscapeState::InSequence;
+  sequence_.NumberValue = 0;
+  sequence_.ParamCount = 0;
+  sequence_.NumberPresent = false;
+  sequence_.Params.fill(1);
 }
 
-// ---- State 2 ---------------------------------------------------------------
+// ---- In ESC [ -------------------------------------------------------------
 
 void LocalScreen::InSequence(uint8_t byte) {
   if (byte >= '0' && byte <= '9') {
@@ -153,7 +149,7 @@ void LocalScreen::InSequence(uint8_t byte) {
   }
   if (byte == '?') return;
 
-  EscapeState = Normal;  // every other byte ends the sequence
+  sequence_.State = EscapeState::Normal;  // every other byte ends the sequence
   switch (byte) {
     case 'h': break;  // modes are not ours to set
     case 'H':
@@ -167,95 +163,94 @@ void LocalScreen::InSequence(uint8_t byte) {
     case 'J': ClearWindow(); break;
     case 'K': EraseToEndOfLine(); break;
     case 'm': SelectGraphicRendition(); break;
-    case 'n': ReportCursor(CursorColumn, CursorRow); break;
+    case 'n': ReportCursor(cursor_.Column, cursor_.Row); break;
     default: NormalByte(byte); break;  // sequence dropped, byte written
   }
 }
 
 void LocalScreen::SequenceDigit(uint8_t byte) {
-  if (NumberValue >= kGiveUpValue) {
-    EscapeState = Normal;
+  Sequence& s = sequence_;
+  if (s.NumberValue >= kGiveUpValue) {
+    s.State = EscapeState::Normal;
     NormalByte(byte);
     return;
   }
-  NumberValue = static_cast<int16_t>(NumberValue * 10 + (byte - '0'));
-  NumberPresent = true;
+  s.NumberValue = static_cast<int16_t>(s.NumberValue * 10 + (byte - '0'));
+  s.NumberPresent = true;
 }
 
 // An empty parameter is not stored: the next number takes its place. Past
 // the tenth, numbers are neither stored nor cleared.
 int16_t LocalScreen::StoreParam() {
-  if (ParamCount < kStoredParams && NumberPresent) {
-    Params[ParamCount] = NumberValue;
-    ParamCount += 1;
-    NumberValue = 0;
-    NumberPresent = false;
+  Sequence& s = sequence_;
+  if (s.ParamCount < kStoredParams && s.NumberPresent) {
+    s.Params[s.ParamCount] = s.NumberValue;
+    s.ParamCount += 1;
+    s.NumberValue = 0;
+    s.NumberPresent = false;
   }
   return ParamOrOne(0);
 }
 
 int16_t LocalScreen::ParamOrOne(int index) const {
-  return Params[index] == 0 ? int16_t{1} : Params[index];
+  int16_t value = sequence_.Params[index];
+  return value == 0 ? int16_t{1} : value;
 }
 
 // Every cursor move ends here: the window holds the cursor.
 void LocalScreen::MoveCursor(int row, int column) {
-  CursorRow = static_cast<int16_t>(std::clamp(row, int{WindowTop}, int{WindowBottom}));
-  CursorColumn = static_cast<int16_t>(std::clamp(column, int{WindowLeft}, int{WindowRight}));
+  cursor_.Row = static_cast<int16_t>(std::clamp(row, int{window_.Top}, int{window_.Bottom}));
+  cursor_.Column = static_cast<int16_t>(std::clamp(column, int{window_.Left}, int{window_.Right}));
   PlaceCursor();
 }
 
 void LocalScreen::CursorPosition() {
-  int row = StoreParam() + WindowTop - 1;
-  MoveCursor(row, ParamOrOne(1) + WindowLeft - 1);
+  int row = StoreParam() + window_.Top - 1;
+  MoveCursor(row, ParamOrOne(1) + window_.Left - 1);
 }
 
 void LocalScreen::CursorUp() {
   int n = StoreParam();
-  MoveCursor(CursorRow - n, CursorColumn);
+  MoveCursor(cursor_.Row - n, cursor_.Column);
 }
 
 void LocalScreen::CursorDown() {
   int n = StoreParam();
-  MoveCursor(CursorRow + n, CursorColumn);
+  MoveCursor(cursor_.Row + n, cursor_.Column);
 }
 
 void LocalScreen::CursorForward() {
   int n = StoreParam();
-  MoveCursor(CursorRow, CursorColumn + n);
+  MoveCursor(cursor_.Row, cursor_.Column + n);
 }
 
 void LocalScreen::CursorBackward() {
   int n = StoreParam();
-  MoveCursor(CursorRow, CursorColumn - n);
+  MoveCursor(cursor_.Row, cursor_.Column - n);
 }
 
-void LocalScreen::SaveCursor() {
-  SavedRow = CursorRow;
-  SavedColumn = CursorColumn;
-}
+void LocalScreen::SaveCursor() { saved_ = cursor_; }
 
-void LocalScreen::RestoreCursor() { MoveCursor(SavedRow, SavedColumn); }
+void LocalScreen::RestoreCursor() { MoveCursor(saved_.Row, saved_.Column); }
 
 // Any parameter is taken as "to the end of the line".
 void LocalScreen::EraseToEndOfLine() {
-  int32_t offset = WriteOffset;
-  for (int column = CursorColumn; column <= WindowRight; ++column, offset += 2) {
-    StoreCell(offset, kBlank, CellAttribute());
-  }
+  int32_t offset = WriteOffset();
+  for (int column = cursor_.Column; column <= window_.Right; ++column, offset += 2) StoreCell(offset, kBlank);
 }
 
 void LocalScreen::SelectGraphicRendition() {
   StoreParam();
-  if (ParamCount == 0) {
-    Params[0] = 0;
-    ParamCount = 1;
+  Sequence& s = sequence_;
+  if (s.ParamCount == 0) {
+    s.Params[0] = 0;
+    s.ParamCount = 1;
   }
-  for (int i = 0; i < ParamCount; ++i) ApplyRendition(Params[i]);
+  for (int i = 0; i < s.ParamCount; ++i) ApplyRendition(s.Params[i]);
 }
 
 void LocalScreen::ApplyRendition(int16_t value) {
-  auto attribute = static_cast<uint8_t>(Attribute);
+  uint8_t attribute = attribute_;
   if (value == 0) {
     attribute = kPlainAttribute;
   } else if (value == 1) {
@@ -266,72 +261,61 @@ void LocalScreen::ApplyRendition(int16_t value) {
     uint8_t foreground = attribute & kForegroundBits;
     uint8_t background = (attribute & kBackgroundBits) >> 4;
     attribute = (attribute & (kBrightBit | kBlinkBit)) | (foreground << 4) | background;
-  } else if (value >= 30 && value <= 37 && MonoDisplay != 1) {
+  } else if (value >= 30 && value <= 37 && !monoDisplay_) {
     attribute = (attribute & ~kForegroundBits) | AnsiToPcColor[value - 30];
-  } else if (value >= 40 && value <= 47 && MonoDisplay != 1) {
+  } else if (value >= 40 && value <= 47 && !monoDisplay_) {
     attribute = (attribute & ~kBackgroundBits) | (AnsiToPcColor[value - 40] << 4);
   }
-  Attribute = attribute;
+  attribute_ = attribute;
 }
 
 // ---- Window and cursor -----------------------------------------------------
 
+// Whole rows at a time: a menu redraw clears the window every time.
 void LocalScreen::ClearWindow() {
-  for (int row = WindowTop; row <= WindowBottom; ++row) {
-    for (int column = WindowLeft; column <= WindowRight; ++column) {
-      StoreCell(CellOffset(row, column) + PageOffset, kBlank, CellAttribute());
-    }
-  }
-  CursorRow = WindowTop;
-  CursorColumn = WindowLeft;
+  for (int row = window_.Top; row <= window_.Bottom; ++row)
+    video_.FillRow(row, window_.Left, window_.Right, kBlank, attribute_);
+  cursor_ = {window_.Top, window_.Left};
   PlaceCursor();
 }
 
 void LocalScreen::ScrollWindow() {
-  auto& bytes = video_.Bytes;
-  for (int row = WindowTop; row < WindowBottom; ++row) {
-    for (int column = WindowLeft; column <= WindowRight; ++column) {
-      int32_t from = CellOffset(row + 1, column) + PageOffset;
-      StoreCell(CellOffset(row, column) + PageOffset, bytes[from], bytes[from + 1]);
-    }
-  }
-  for (int column = WindowLeft; column <= WindowRight; ++column) {
-    StoreCell(CellOffset(WindowBottom, column) + PageOffset, kBlank, CellAttribute());
-  }
+  for (int row = window_.Top; row < window_.Bottom; ++row)
+    video_.CopyRow(row + 1, row, window_.Left, window_.Right);
+  video_.FillRow(window_.Bottom, window_.Left, window_.Right, kBlank, attribute_);
 }
 
+// The cell a glyph goes to. The stride is twice the window's right edge, as
+// the door always took it: in a window narrower than the screen, glyphs land
+// where the sysop always saw them, not under the cursor. Whatever the
+// window, StoreCell keeps them inside video memory.
+int32_t LocalScreen::WriteOffset() const {
+  return (cursor_.Row - 1) * rowStride_ + (cursor_.Column - 1) * 2 + kPageOffset;
+}
+
+// The hardware cursor follows the local one only while it is shown.
 void LocalScreen::PlaceCursor() {
-  WriteOffset = (CursorRow - 1) * RowStride + (CursorColumn - 1) * 2 + PageOffset;
-  FollowWithHardwareCursor();
-}
-
-void LocalScreen::FollowWithHardwareCursor() {
-  video_.CursorShown = CursorVisible == 1;
+  video_.CursorShown = cursorVisible_;
   if (!video_.CursorShown) return;
-  video_.CursorRow = CursorRow;
-  video_.CursorColumn = CursorColumn;
+  video_.CursorRow = cursor_.Row;
+  video_.CursorColumn = cursor_.Column;
 }
 
 void LocalScreen::SetWindow(int page, int left, int top, int right, int bottom) {
-  (void)page;     // the stand-in has page 0 only, whichever page is named
-  PageOffset = 0;
+  (void)page;  // kPageOffset: one page only
   if (left == -1) {
-    WindowLeft = 1;
-    WindowTop = 1;
-    WindowRight = kScreenColumns;
-    WindowBottom = kScreenRows;
+    window_ = ScreenWindow{};
   } else if (left >= 1 && top >= 1 && right >= left && bottom >= top && right <= kScreenColumns &&
              bottom <= kScreenRows) {
     // Also refused: a left or top edge off the screen, which would write
     // outside video memory.
-    WindowLeft = static_cast<int16_t>(left);
-    WindowTop = static_cast<int16_t>(top);
-    WindowRight = static_cast<int16_t>(right);
-    WindowBottom = static_cast<int16_t>(bottom);
+    window_ = {.Top = static_cast<int16_t>(top),
+               .Left = static_cast<int16_t>(left),
+               .Bottom = static_cast<int16_t>(bottom),
+               .Right = static_cast<int16_t>(right)};
   }
-  RowStride = static_cast<int16_t>(2 * WindowRight);
-  CursorRow = SavedRow = WindowTop;
-  CursorColumn = SavedColumn = WindowLeft;
+  rowStride_ = static_cast<int16_t>(2 * window_.Right);
+  cursor_ = saved_ = {window_.Top, window_.Left};
   PlaceCursor();
 }
 
@@ -339,8 +323,8 @@ void LocalScreen::ReportCursor(int column, int row) {
   host_.SendToCaller("\x1b[" + TwoDigits(row) + ";" + TwoDigits(column) + "R");
 }
 
-void LocalScreen::StoreCell(int32_t offset, uint8_t character, uint8_t attribute) {
+void LocalScreen::StoreCell(int32_t offset, uint8_t character) {
   if (offset < 0 || offset + 1 >= static_cast<int32_t>(video_.Bytes.size())) return;
   video_.Bytes[offset] = character;
-  video_.Bytes[offset + 1] = attribute;
+  video_.Bytes[offset + 1] = attribute_;
 }

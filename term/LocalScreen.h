@@ -3,7 +3,6 @@
 // confined to a window so that row 25 stays free for the status line.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "platform/VideoMemory.h"
@@ -17,13 +16,32 @@ class LocalScreenHost {
   virtual void Tone(int hertz, int milliseconds) = 0;
 };
 
+// Where the parser is between two bytes.
+enum class EscapeState : uint8_t {
+  Normal,       // plain bytes
+  AfterEscape,  // ESC came: "[" starts a control sequence
+  InSequence,   // inside ESC [ ..., until its final byte
+};
+
+// Screen coordinates, counted from 1.
+struct ScreenPosition {
+  int16_t Row = 1;
+  int16_t Column = 1;
+};
+
+// The rectangle that output, clearing and scrolling stay in.
+struct ScreenWindow {
+  int16_t Top = 1, Left = 1, Bottom = VideoMemory::Rows, Right = VideoMemory::Columns;
+};
+
 class LocalScreen {
  public:
   static constexpr int MaxParams = 11;
+  static constexpr std::array<uint8_t, 8> AnsiToPcColor{0, 4, 2, 6, 1, 5, 3, 7};
 
   LocalScreen(VideoMemory& video, LocalScreenHost& host);
 
-  // Start-up preparation: Attribute 7, state 0, cursor hidden, colour
+  // Start-up preparation: Attribute 7, state Normal, cursor hidden, colour
   // adapter, window rows 1-24.
   void Prepare();
 
@@ -35,27 +53,40 @@ class LocalScreen {
   void SetWindow(int page, int left, int top, int right, int bottom);
   void ReportCursor(int column, int row);
 
-  // State, named as the emulator describes it; public for the status line
-  // and for tests.
-  int16_t Attribute = 7;
-  int16_t CursorRow = 1, CursorColumn = 1;
-  int16_t WindowTop = 1, WindowLeft = 1, WindowBottom = 25, WindowRight = 80;
-  int16_t SavedRow = 1, SavedColumn = 1;
-  int32_t WriteOffset = 0;
-  int16_t RowStride = 160;
-  int32_t PageOffset = 0;
-  int16_t MonoDisplay = 0;
-  int16_t CursorVisible = 0;
-  int16_t EscapeState = 0;
-  std::array<int16_t, MaxParams> Params{};
-  int16_t ParamCount = 0;
-  int16_t NumberValue = 0;
-  bool NumberPresent = false;
-  static constexpr std::array<uint8_t, 8> AnsiToPcColor{0, 4, 2, 6, 1, 5, 3, 7};
+  // Read-only views: the cells as drawn (status row included), the cursor,
+  // the window and where the parser is.
+  const VideoMemory& Cells() const { return video_; }
+  ScreenPosition Cursor() const { return cursor_; }
+  const ScreenWindow& Window() const { return window_; }
+  int16_t RowStride() const { return rowStride_; }
+  int32_t WriteOffset() const;
+  EscapeState Escape() const { return sequence_.State; }
+  int ParamCount() const { return sequence_.ParamCount; }
 
-  VideoMemory& Video() { return video_; }
+  // The attribute of written, cleared and scrolled cells; the exit and the
+  // colour output set it directly.
+  uint8_t Attribute() const { return attribute_; }
+  void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
+
+  // The hardware cursor shows at the local cursor only while a line is
+  // typed; it follows from the next move or write on.
+  bool CursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+
+  // A monochrome adapter takes bright, blink and reverse but no colours.
+  bool MonoDisplay() const { return monoDisplay_; }
+  void SetMonoDisplay(bool mono) { monoDisplay_ = mono; }
 
  private:
+  // The control sequence being read.
+  struct Sequence {
+    EscapeState State = EscapeState::Normal;
+    std::array<int16_t, MaxParams> Params{};
+    int16_t ParamCount = 0;
+    int16_t NumberValue = 0;
+    bool NumberPresent = false;
+  };
+
   // The three parser states.
   void NormalByte(uint8_t byte);
   void AfterEscape(uint8_t byte);
@@ -85,12 +116,18 @@ class LocalScreen {
   void Tab();
   void NextRow();
   void MoveCursor(int row, int column);
-  void FollowWithHardwareCursor();
 
-  // The one narrow point into video memory; ignores offsets off the buffer.
-  void StoreCell(int32_t offset, uint8_t character, uint8_t attribute);
-  uint8_t CellAttribute() const { return static_cast<uint8_t>(Attribute); }
+  // The one narrow point for single cells; ignores offsets off the buffer.
+  void StoreCell(int32_t offset, uint8_t character);
 
   VideoMemory& video_;
   LocalScreenHost& host_;
+  uint8_t attribute_ = 7;
+  ScreenPosition cursor_;
+  ScreenPosition saved_;
+  ScreenWindow window_;
+  int16_t rowStride_ = VideoMemory::RowStride;
+  bool monoDisplay_ = false;
+  bool cursorVisible_ = false;
+  Sequence sequence_;
 };

@@ -53,7 +53,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
 
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root + "/game"));
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
+  EXPECT_EQ(door.Term.Screen.Window().Bottom, 25);
   for (int row : {1, 24, 25}) {
     EXPECT_EQ(RowText(host.video, row), std::string(80, ' ')) << row;
     EXPECT_EQ(host.video.AttrAt(row, 1), 7) << row;
@@ -123,7 +123,7 @@ TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
   EXPECT_EQ(door.State.Run.ExitPasses, 2);
   EXPECT_EQ(FrameworkLog().substr(19), "Program error #76, Terminating...\r\n");
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(door.Term.Screen.WindowBottom, 25);
+  EXPECT_EQ(door.Term.Screen.Window().Bottom, 25);
 }
 
 TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {

@@ -53,9 +53,8 @@ TEST_F(StatusRowTest, TextPastColumn80IsCut) {
 }
 
 TEST_F(StatusRowTest, ShownCursorIsHiddenThenPutBackAtTheLocalCursor) {
-  screen.CursorVisible = 1;
-  screen.CursorRow = 7;
-  screen.CursorColumn = 12;
+  screen.SetCursorVisible(true);
+  screen.LocalWrite("\x1b[7;12H");
   video.CursorShown = true;
   video.CursorRow = 1;
   WriteStatusRow(video, screen, StatusLineAttribute, {{1, "x"}});
@@ -65,8 +64,8 @@ TEST_F(StatusRowTest, ShownCursorIsHiddenThenPutBackAtTheLocalCursor) {
 }
 
 TEST_F(StatusRowTest, HiddenCursorIsNeitherShownNorMoved) {
-  screen.CursorVisible = 0;
-  screen.CursorRow = 7;
+  screen.SetCursorVisible(false);
+  screen.LocalWrite("\x1b[7;1H");
   video.CursorShown = false;
   video.CursorRow = 3;
   WriteStatusRow(video, screen, StatusLineAttribute, {{1, "x"}});

@@ -28,7 +28,7 @@ TEST_F(ColorOutputTest, EveryForegroundSendsItsSequenceAndShowsLocallyInThatColo
     ColorOutput fresh{freshScreen, freshLine, ansiMode};
     fresh.SetColor(fg, 0, 0);
     EXPECT_EQ(freshLine.pieces, Pieces{kForegroundSequences[fg]}) << "fg " << fg;
-    EXPECT_EQ(freshScreen.Attribute, fg) << "fg " << fg;
+    EXPECT_EQ(freshScreen.Attribute(), fg) << "fg " << fg;
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(ColorOutputTest, SetColorWithoutAnsiSendsNothing) {
   output.SetColor(12, 1, 1);
   EXPECT_TRUE(line.pieces.empty());
   EXPECT_EQ(output.CurrentColor, (ColorTriple{12, 1, 1}));
-  EXPECT_EQ(screen.Attribute, 7);
+  EXPECT_EQ(screen.Attribute(), 7);
 }
 
 const std::string kMenuLine = std::string(28, ' ') + "|9|(|12|L|9|)|10|ook at inventory";
@@ -100,8 +100,8 @@ TEST_F(ColorOutputTest, MenuLineIsWrittenPieceByPieceLocalFirst) {
   EXPECT_EQ(video.AttrAt(1, 30), 12);
   EXPECT_EQ(video.AttrAt(1, 31), 9);
   EXPECT_EQ(video.AttrAt(1, 32), 10);
-  EXPECT_EQ(screen.CursorRow, 2);
-  EXPECT_EQ(screen.Attribute, 3);
+  EXPECT_EQ(screen.Cursor().Row, 2);
+  EXPECT_EQ(screen.Attribute(), 3);
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));
 }
 
@@ -153,7 +153,7 @@ TEST_P(PrintCodedTest, BytesAndColourKept) {
   output.PrintCoded(GetParam().text, GetParam().lineEnd);
   EXPECT_EQ(line.Joined(), GetParam().bytes);
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));
-  EXPECT_EQ(screen.EscapeState, 0);
+  EXPECT_EQ(screen.Escape(), EscapeState::Normal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Coded, PrintCodedTest, testing::ValuesIn(kCodedCases),
@@ -199,23 +199,23 @@ TEST_F(ColorOutputTest, PrintInColorChangesColourOnlyWhenAskedForAnother) {
 
 TEST_F(ColorOutputTest, ClearScreenAnsiSendsEraseToTheCallerOnly) {
   output.PrintCoded("abc", LineEnd::NewLine);
-  screen.Attribute = 0x1F;
+  screen.SetAttribute(0x1F);
   line.pieces.clear();
   output.ClearScreen();
   EXPECT_EQ(line.pieces, Pieces{"\x1b[2J"});
   EXPECT_EQ(TrimmedRow(video, 1), "");
   EXPECT_EQ(video.AttrAt(1, 1), 0x1F);
-  EXPECT_EQ(screen.Attribute, 0x1F);  // a form feed through the screen would make it 7
-  EXPECT_EQ(screen.CursorRow, 1);
-  EXPECT_EQ(screen.CursorColumn, 1);
+  EXPECT_EQ(screen.Attribute(), 0x1F);  // a form feed through the screen would make it 7
+  EXPECT_EQ(screen.Cursor().Row, 1);
+  EXPECT_EQ(screen.Cursor().Column, 1);
 }
 
 TEST_F(ColorOutputTest, ClearScreenPlainSendsFormFeed) {
   ansiMode = 0;
-  screen.Attribute = 0x1F;
+  screen.SetAttribute(0x1F);
   output.ClearScreen();
   EXPECT_EQ(line.pieces, Pieces{"\x0c"});
-  EXPECT_EQ(screen.Attribute, 0x1F);
+  EXPECT_EQ(screen.Attribute(), 0x1F);
 }
 
 TEST_F(ColorOutputTest, PlainCallerGetsNoEscapeFromUs) {

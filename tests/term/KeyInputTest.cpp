@@ -162,7 +162,7 @@ TEST_F(KeyInputTest, HardwareCursorIsPlacedBeforeTheWait) {
   GetKey();
   EXPECT_FALSE(platform.video.CursorShown);
 
-  term.Screen.CursorVisible = 1;
+  term.Screen.SetCursorVisible(true);
   platform.line.Type("a");
   GetKey();
   EXPECT_TRUE(platform.video.CursorShown);
@@ -196,7 +196,7 @@ TEST_F(InputLineTest, EditsAndEchoes) {
   EXPECT_EQ(term.Input.InputLine("Amount: "), "ac");
   EXPECT_EQ(platform.line.sent, "Amount: ab\b \bc\r\n");
   EXPECT_EQ(TrimmedRow(platform.video, 1), "Amount: ac");
-  EXPECT_EQ(term.Screen.CursorRow, 2);
+  EXPECT_EQ(term.Screen.Cursor().Row, 2);
 }
 
 TEST_F(InputLineTest, BackspaceOnEmptyLineWritesNothing) {
@@ -245,14 +245,14 @@ TEST_F(InputLineTest, EnterAloneGivesEmptyLine) {
 TEST_F(InputLineTest, LocalCursorShownWhileTyping) {
   std::vector<int> cursorColumns;
   platform.onWait = [&](FakePlatform& p) {
-    EXPECT_EQ(term.Screen.CursorVisible, 1);
+    EXPECT_TRUE(term.Screen.CursorVisible());
     EXPECT_TRUE(p.video.CursorShown);
     cursorColumns.push_back(p.video.CursorColumn);
   };
   TypeKeys({"a", "b", "\r"});
   term.Input.InputLine("P:");
   EXPECT_EQ(cursorColumns, (std::vector<int>{3, 4, 5}));
-  EXPECT_EQ(term.Screen.CursorVisible, 0);
+  EXPECT_FALSE(term.Screen.CursorVisible());
 }
 
 TEST_F(InputLineTest, AnsiCallerGetsTheColourBeforeEveryKey) {

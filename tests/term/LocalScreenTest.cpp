@@ -177,10 +177,10 @@ TEST_P(TranscriptTest, CellsAndCursor) {
     auto it = t.rows.find(row);
     EXPECT_EQ(TrimmedRow(video, row), it == t.rows.end() ? "" : it->second) << "row " << row;
   }
-  EXPECT_EQ(screen.CursorRow, t.cursorRow);
-  EXPECT_EQ(screen.CursorColumn, t.cursorColumn);
-  EXPECT_EQ(screen.Attribute, t.attribute);
-  EXPECT_EQ(screen.EscapeState, 0);
+  EXPECT_EQ(screen.Cursor().Row, t.cursorRow);
+  EXPECT_EQ(screen.Cursor().Column, t.cursorColumn);
+  EXPECT_EQ(screen.Attribute(), t.attribute);
+  EXPECT_EQ(screen.Escape(), EscapeState::Normal);
   for (const auto& cell : t.cells) {
     EXPECT_EQ(video.CharAt(cell.row, cell.column), cell.character)
         << "char at " << cell.row << "," << cell.column;
@@ -195,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(Local, TranscriptTest, testing::ValuesIn(kTranscripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalScreenTest, PrepareLeavesRow25ToTheStatusLine) {
-  EXPECT_EQ(screen.WindowTop, 1);
-  EXPECT_EQ(screen.WindowLeft, 1);
-  EXPECT_EQ(screen.WindowBottom, 24);
-  EXPECT_EQ(screen.WindowRight, 80);
-  EXPECT_EQ(screen.RowStride, 160);
-  EXPECT_EQ(screen.Attribute, 7);
-  EXPECT_EQ(screen.MonoDisplay, 0);
-  EXPECT_EQ(screen.CursorVisible, 0);
+  EXPECT_EQ(screen.Window().Top, 1);
+  EXPECT_EQ(screen.Window().Left, 1);
+  EXPECT_EQ(screen.Window().Bottom, 24);
+  EXPECT_EQ(screen.Window().Right, 80);
+  EXPECT_EQ(screen.RowStride(), 160);
+  EXPECT_EQ(screen.Attribute(), 7);
+  EXPECT_FALSE(screen.MonoDisplay());
+  EXPECT_FALSE(screen.CursorVisible());
 }
 
 TEST_F(LocalScreenTest, BellSoundsTheTone) {
@@ -229,7 +229,7 @@ TEST_F(LocalScreenTest, HardwareCursorFollowsOnlyWhenVisible) {
   screen.LocalWrite("ab");
   EXPECT_FALSE(video.CursorShown);
 
-  screen.CursorVisible = 1;
+  screen.SetCursorVisible(true);
   screen.PlaceCursor();
   EXPECT_TRUE(video.CursorShown);
   EXPECT_EQ(video.CursorRow, 1);
@@ -244,7 +244,7 @@ TEST_F(LocalScreenTest, HardwareCursorFollowsOnlyWhenVisible) {
   EXPECT_EQ(video.CursorRow, 6);
   EXPECT_EQ(video.CursorColumn, 1);
 
-  screen.CursorVisible = 0;
+  screen.SetCursorVisible(false);
   screen.LocalWrite("d");
   EXPECT_FALSE(video.CursorShown);
 }
@@ -257,24 +257,24 @@ TEST_F(LocalScreenTest, SetWindowRefusesWindowsOffTheScreen) {
        {Refused{1, 1, 81, 24}, {1, 1, 80, 26}, {5, 1, 4, 24}, {1, 9, 80, 8}, {0, 1, 80, 24},
         {1, 0, 80, 24}, {-5, -5, 80, 24}}) {
     screen.SetWindow(0, left, top, right, bottom);
-    EXPECT_EQ(screen.WindowLeft, 1) << left << "," << top << "," << right << "," << bottom;
-    EXPECT_EQ(screen.WindowTop, 1);
-    EXPECT_EQ(screen.WindowRight, 80);
-    EXPECT_EQ(screen.WindowBottom, 24);
+    EXPECT_EQ(screen.Window().Left, 1) << left << "," << top << "," << right << "," << bottom;
+    EXPECT_EQ(screen.Window().Top, 1);
+    EXPECT_EQ(screen.Window().Right, 80);
+    EXPECT_EQ(screen.Window().Bottom, 24);
   }
 }
 
 TEST_F(LocalScreenTest, SetWindowMinusOneIsTheWholeScreen) {
   screen.LocalWrite(Esc("[5;5H") + Esc("[s"));
   screen.SetWindow(-1, -1, 0, 0, 0);
-  EXPECT_EQ(screen.WindowBottom, 25);
-  EXPECT_EQ(screen.WindowRight, 80);
-  EXPECT_EQ(screen.RowStride, 160);
-  EXPECT_EQ(screen.CursorRow, 1);
-  EXPECT_EQ(screen.CursorColumn, 1);
+  EXPECT_EQ(screen.Window().Bottom, 25);
+  EXPECT_EQ(screen.Window().Right, 80);
+  EXPECT_EQ(screen.RowStride(), 160);
+  EXPECT_EQ(screen.Cursor().Row, 1);
+  EXPECT_EQ(screen.Cursor().Column, 1);
   screen.LocalWrite(Esc("[u"));  // the saved position went back to the corner
-  EXPECT_EQ(screen.CursorRow, 1);
-  EXPECT_EQ(screen.CursorColumn, 1);
+  EXPECT_EQ(screen.Cursor().Row, 1);
+  EXPECT_EQ(screen.Cursor().Column, 1);
 }
 
 TEST_F(LocalScreenTest, ExitWindowReachesRow25) {
@@ -289,22 +289,51 @@ TEST_F(LocalScreenTest, ExitWindowReachesRow25) {
 TEST_F(LocalScreenTest, SmallWindowScrollsOnlyItself) {
   screen.LocalWrite(Esc("[4;1Habove") + Esc("[11;1Hbelow"));
   screen.SetWindow(0, 1, 5, 80, 10);
-  EXPECT_EQ(screen.CursorRow, 5);
+  EXPECT_EQ(screen.Cursor().Row, 5);
   screen.LocalWrite("first" + Esc("[99B") + "\r\nlast");
-  EXPECT_EQ(screen.CursorRow, 10);
+  EXPECT_EQ(screen.Cursor().Row, 10);
   EXPECT_EQ(TrimmedRow(video, 4), "above");
   EXPECT_EQ(TrimmedRow(video, 5), "");  // "first" scrolled out of the window
   EXPECT_EQ(TrimmedRow(video, 10), "last");
   EXPECT_EQ(TrimmedRow(video, 11), "below");
   screen.LocalWrite(Esc("[H"));
-  EXPECT_EQ(screen.CursorRow, 5);
-  EXPECT_EQ(screen.CursorColumn, 1);
+  EXPECT_EQ(screen.Cursor().Row, 5);
+  EXPECT_EQ(screen.Cursor().Column, 1);
+}
+
+// Rows 1-8 each hold their own letter across all 80 columns.
+void FillRowsWithLetters(LocalScreen& screen) {
+  for (char letter = 'a'; letter <= 'h'; ++letter) screen.LocalWrite(Repeat(letter, 80));
+}
+
+TEST_F(LocalScreenTest, NarrowWindowClearsAndScrollsOnlyItsColumns) {
+  FillRowsWithLetters(screen);
+  screen.SetWindow(0, 11, 3, 20, 6);
+  screen.LocalWrite(Esc("[99B") + "\n");  // scrolls: no glyph written
+  EXPECT_EQ(TrimmedRow(video, 2), Repeat('b', 80));
+  EXPECT_EQ(TrimmedRow(video, 3), Repeat('c', 10) + Repeat('d', 10) + Repeat('c', 60));
+  EXPECT_EQ(TrimmedRow(video, 5), Repeat('e', 10) + Repeat('f', 10) + Repeat('e', 60));
+  EXPECT_EQ(TrimmedRow(video, 6), Repeat('f', 10) + Repeat(' ', 10) + Repeat('f', 60));
+  EXPECT_EQ(TrimmedRow(video, 7), Repeat('g', 80));
+
+  screen.LocalWrite(Esc("[44m") + Esc("[2J"));
+  for (int row = 3; row <= 6; ++row) {
+    char letter = static_cast<char>('a' + row - 1);
+    EXPECT_EQ(TrimmedRow(video, row), Repeat(letter, 10) + Repeat(' ', 10) + Repeat(letter, 60));
+    EXPECT_EQ(video.AttrAt(row, 10), 7);
+    EXPECT_EQ(video.AttrAt(row, 11), 0x17);
+    EXPECT_EQ(video.AttrAt(row, 20), 0x17);
+    EXPECT_EQ(video.AttrAt(row, 21), 7);
+  }
+  EXPECT_EQ(TrimmedRow(video, 7), Repeat('g', 80));
+  EXPECT_EQ(screen.Cursor().Row, 3);
+  EXPECT_EQ(screen.Cursor().Column, 11);
 }
 
 TEST_F(LocalScreenTest, MonochromeKeepsColoursButTakesBright) {
-  screen.MonoDisplay = 1;
+  screen.SetMonoDisplay(true);
   screen.LocalWrite(Esc("[31;44;1m"));
-  EXPECT_EQ(screen.Attribute, 15);
+  EXPECT_EQ(screen.Attribute(), 15);
 }
 
 // Whatever arrives, the cursor stays in the window, every write lands in it,
@@ -318,16 +347,14 @@ TEST_F(LocalScreenTest, HostileBytesStayInsideTheWindow) {
   for (int i = 0; i < 200000; ++i) {
     uint8_t byte = i % 7 == 0 ? static_cast<uint8_t>(anyByte(random))
                               : static_cast<uint8_t>(alphabet[pick(random)]);
-    if (i % 5000 == 0) screen.CursorVisible = static_cast<int16_t>(1 - screen.CursorVisible);
+    if (i % 5000 == 0) screen.SetCursorVisible(!screen.CursorVisible());
     screen.LocalPutChar(byte);
-    ASSERT_GE(screen.CursorRow, screen.WindowTop) << "byte " << i;
-    ASSERT_LE(screen.CursorRow, screen.WindowBottom) << "byte " << i;
-    ASSERT_GE(screen.CursorColumn, screen.WindowLeft) << "byte " << i;
-    ASSERT_LE(screen.CursorColumn, screen.WindowRight) << "byte " << i;
-    ASSERT_EQ(screen.WriteOffset, VideoMemory::Offset(screen.CursorRow, screen.CursorColumn));
-    ASSERT_GE(screen.Attribute, 0);
-    ASSERT_LE(screen.Attribute, 255);
-    ASSERT_LE(screen.ParamCount, 10);
+    ASSERT_GE(screen.Cursor().Row, screen.Window().Top) << "byte " << i;
+    ASSERT_LE(screen.Cursor().Row, screen.Window().Bottom) << "byte " << i;
+    ASSERT_GE(screen.Cursor().Column, screen.Window().Left) << "byte " << i;
+    ASSERT_LE(screen.Cursor().Column, screen.Window().Right) << "byte " << i;
+    ASSERT_EQ(screen.WriteOffset(), VideoMemory::Offset(screen.Cursor().Row, screen.Cursor().Column));
+    ASSERT_LE(screen.ParamCount(), 10);
   }
   ExpectStatusRowUntouched();
 }
