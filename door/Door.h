@@ -82,7 +82,7 @@ class Door : public KeyWaitClient {
   void ShowStatusLine();
 
   // The caller's time, counted by the clock.
-  int16_t MinuteOfDay();
+  ClockReading ReadClocks();
   void UpdateTimeLeft();
   [[noreturn]] void TimeLimitExit(TimeLimit limit);
 

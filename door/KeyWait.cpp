@@ -6,7 +6,7 @@
 void Door::WaitBegins() {
   // The time-out counts the clock's minute changes from here on, so the
   // sysop's F1 and F2 do not move it.
-  State.Time.BeginWait(MinuteOfDay());
+  State.Time.BeginWait(ReadClocks());
 }
 
 void Door::WaitPass() {

@@ -1,5 +1,5 @@
-// The caller's minutes, counted down by the clock at every key wait, and the
-// two limits: time expired and keyboard time-out.
+// The caller's minutes, counted down at every key wait by the time that really
+// passed, and the two limits: time expired and keyboard time-out.
 #include "door/TimeLimits.h"
 
 #include <algorithm>
@@ -7,35 +7,34 @@
 
 #include "door/Door.h"
 
-void TimeLimits::NoteMinute(int16_t minute) {
-  if (lastMinuteSeen_ >= 0 && minute != lastMinuteSeen_) ++minuteChanges_;
-  lastMinuteSeen_ = minute;
-}
-
-void TimeLimits::BeginWait(int16_t minuteOfDay) {
-  NoteMinute(minuteOfDay);
-  waitStartChanges_ = minuteChanges_;
-}
-
-void TimeLimits::Update(int16_t minuteOfDay) {
-  int now = minuteOfDay;
-  NoteMinute(minuteOfDay);
-  if (left_ != lastLeft_) {
-    startMinute_ = minuteOfDay;
-    // Kept inside 16 bits for a drop file that grants nearly 32767 minutes.
-    endMinute_ = static_cast<int16_t>(std::min<int>(now + left_, std::numeric_limits<int16_t>::max()));
+int32_t TimeLimits::Minute(const ClockReading& now) {
+  if (!anchored_) {
+    anchored_ = true;
+    const LocalTime& t = now.Wall;
+    anchorMs_ = ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Millisecond;
+    anchorSteadyMs_ = now.SteadyMs;
   }
-  if (now < startMinute_) now += 1440;  // the clock has passed midnight since
-  left_ = static_cast<int16_t>(endMinute_ - now);
+  int64_t passed = std::max<int64_t>(0, now.SteadyMs - anchorSteadyMs_);
+  lastMinute_ = static_cast<int32_t>((anchorMs_ + passed) / 60000);
+  return lastMinute_;
+}
+
+void TimeLimits::BeginWait(const ClockReading& now) { waitStartMinute_ = Minute(now); }
+
+void TimeLimits::Update(const ClockReading& now) {
+  int32_t minute = Minute(now);
+  if (left_ != lastLeft_) endMinute_ = minute + left_;
+  left_ = static_cast<int16_t>(std::clamp<int32_t>(endMinute_ - minute, std::numeric_limits<int16_t>::min(),
+                                                   std::numeric_limits<int16_t>::max()));
   lastLeft_ = left_;
 }
 
-int16_t Door::MinuteOfDay() {
-  LocalTime now = Host.GetClock().Now();
-  return static_cast<int16_t>(now.Hour * 60 + now.Minute);
+ClockReading Door::ReadClocks() {
+  Clock& clock = Host.GetClock();
+  return {clock.Now(), clock.SteadyMilliseconds()};
 }
 
-void Door::UpdateTimeLeft() { State.Time.Update(MinuteOfDay()); }
+void Door::UpdateTimeLeft() { State.Time.Update(ReadClocks()); }
 
 void Door::TimeLimitExit(TimeLimit limit) {
   ClearScreen();

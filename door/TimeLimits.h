@@ -1,11 +1,19 @@
 #pragma once
-// The caller's minutes, counted down by the minute of the day at each key
-// wait, and the minute changes that the keyboard time-out counts. The door
-// reads the clock; this class only counts.
+// The caller's minutes, counted down at each key wait, and the minutes that
+// the keyboard time-out counts. The door reads the clocks; this class only
+// counts.
 #include <cstdint>
+
+#include "platform/Clock.h"
 
 // The two limits that end a visit at a key wait.
 enum class TimeLimit { Expired, KeyboardTimeOut };
+
+// One look at both clocks.
+struct ClockReading {
+  LocalTime Wall;
+  int64_t SteadyMs = 0;
+};
 
 class TimeLimits {
  public:
@@ -13,22 +21,27 @@ class TimeLimits {
   // The drop file's minutes, or the sysop's F1 and F2: counted from the
   // minute of the next update.
   void SetLeft(int16_t minutes) { left_ = minutes; }
-  // Counts the minutes left down to `minuteOfDay` (0 to 1439).
-  void Update(int16_t minuteOfDay);
-  // A key wait begins: the keyboard time-out counts minute changes from here,
-  // so the sysop's F1 and F2 do not move it.
-  void BeginWait(int16_t minuteOfDay);
+  // Counts the minutes left down to the minute of `now`.
+  void Update(const ClockReading& now);
+  // A key wait begins: the keyboard time-out counts minutes from here, so
+  // the sysop's F1 and F2 do not move it.
+  void BeginWait(const ClockReading& now);
   // Minute changes of the clock since the key wait began.
-  int32_t MinutesWaited() const { return minuteChanges_ - waitStartChanges_; }
+  int32_t MinutesWaited() const { return lastMinute_ - waitStartMinute_; }
 
  private:
-  void NoteMinute(int16_t minute);
+  // The clock's minutes since midnight of the first reading: the wall
+  // clock's minute then, moved on by the steady clock only. The count
+  // changes when the wall clock's minute does, runs on past midnight, and
+  // a clock stepped back or forward moves it not at all.
+  int32_t Minute(const ClockReading& now);
 
   int16_t left_ = 0;
   int16_t lastLeft_ = 0;  // left_ as the last update left it
-  int16_t startMinute_ = 0;
-  int16_t endMinute_ = 0;
-  int32_t minuteChanges_ = 0;  // minute changes of the clock seen so far
-  int32_t waitStartChanges_ = 0;
-  int16_t lastMinuteSeen_ = -1;
+  int32_t endMinute_ = 0;
+  int32_t lastMinute_ = 0;
+  int32_t waitStartMinute_ = 0;
+  bool anchored_ = false;
+  int64_t anchorMs_ = 0;        // the first reading's wall time of day
+  int64_t anchorSteadyMs_ = 0;  // and steady clock
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The local wall clock, the only source of date and time.
+// The local wall clock, the only source of date and time, and beside it a
+// steady clock that says how much time really passed.
+#include <cstdint>
 
 struct LocalTime {
   int Year = 1980, Month = 1, Day = 1;      // Month 1-12, Day 1-31
@@ -14,4 +16,7 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+  // Milliseconds from an arbitrary start. Never stepped: a daylight-saving
+  // change, an NTP step or the sysop setting the date moves only Now().
+  virtual int64_t SteadyMilliseconds() = 0;
 };

@@ -17,3 +17,10 @@ LocalTime LinuxClock::Now() {
   t.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   return t;
 }
+
+int64_t LinuxClock::SteadyMilliseconds() {
+  timespec ts;
+  // The boot clock goes on while the machine sleeps, which the caller's time does too.
+  if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}

@@ -113,6 +113,66 @@ TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
   EXPECT_EQ(door.State.Time.Left(), 24);
 }
 
+// The wall clock stepped during a visit (daylight saving, an NTP step, the
+// sysop's date command): the time left falls only by the time that passed.
+struct ClockStep {
+  const char* Name;
+  int Hour, Minute;
+  int64_t StepMs;
+};
+
+void PrintTo(const ClockStep& c, std::ostream* os) { *os << c.Name; }
+
+class SteppedClockTest : public TimeLimitTest, public ::testing::WithParamInterface<ClockStep> {};
+
+TEST_P(SteppedClockTest, TimeLeftFallsOnlyByTheTimeThatPassed) {
+  const ClockStep& c = GetParam();
+  host.clock.Set(2024, 10, 27, c.Hour, c.Minute, 0);
+  StartRemote("60");
+  bool stepped = false;
+  host.onWait = [&](FakePlatform& p) {
+    if (!stepped) p.clock.StepWall(c.StepMs);
+    stepped = true;
+    p.clock.AdvanceMs(10000);
+  };
+  host.line.Type("a");
+  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), "a"); }).has_value());
+  EXPECT_EQ(door.State.Time.Left(), 60);
+
+  EachWaitTakesAMinute();
+  host.line.Type("b");
+  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), "b"); }).has_value());
+  EXPECT_EQ(door.State.Time.Left(), 59);
+
+  host.onWait = nullptr;
+  host.console.PressF(3);
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(host.line.sent.find("Time expired!"), std::string::npos);
+  EXPECT_EQ(DropLine(5), "59");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SteppedClockTest,
+    ::testing::Values(ClockStep{"AMinuteBack", 2, 30, -60000}, ClockStep{"AnHourBack", 2, 30, -3600000},
+                      ClockStep{"AnHourForward", 2, 30, 3600000}, ClockStep{"BackOverMidnight", 0, 0, -60000},
+                      ClockStep{"ForwardOverMidnight", 23, 30, 3600000}),
+    [](const ::testing::TestParamInfo<ClockStep>& info) { return std::string(info.param.Name); });
+
+TEST_F(TimeLimitTest, AClockSetBackDuringAnIdleWaitStillTimesOut) {
+  host.clock.Set(2024, 10, 27, 2, 30, 0);
+  StartRemote("30");
+  bool stepped = false;
+  host.onWait = [&](FakePlatform& p) {
+    if (!stepped) p.clock.StepWall(-600000);
+    stepped = true;
+  };
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_NE(host.line.sent.find("KeyBoard TimeOut! Terminating ...\r\n"), std::string::npos);
+  EXPECT_EQ(DropLine(5), "27");
+}
+
 TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   StartRemote("997");
   host.console.PressF(1);

@@ -17,10 +17,15 @@ void FakeClock::Set(int year, int month, int day, int hour, int minute, int seco
   for (int y = 1980; y < year; ++y) days += IsLeap(y) ? 366 : 365;
   for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
   days += day - 1;
-  ms_ = days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
+  int64_t to = days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
+  if (to > ms_) steadyMs_ += to - ms_;
+  ms_ = to;
 }
 
-void FakeClock::AdvanceMs(int64_t ms) { ms_ += ms; }
+void FakeClock::AdvanceMs(int64_t ms) {
+  ms_ += ms;
+  steadyMs_ += ms;
+}
 
 LocalTime FakeClock::Now() {
   LocalTime t;

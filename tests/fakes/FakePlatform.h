@@ -12,13 +12,20 @@
 class FakeClock : public Clock {
  public:
   LocalTime Now() override;
+  int64_t SteadyMilliseconds() override { return steadyMs_; }
+  // The wall clock reads this from now on. Set forward, that much time
+  // passes; set back, only the wall clock steps (as StepWall).
   void Set(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+  // Time passes: both clocks move on.
   void AdvanceMs(int64_t ms);
+  // The wall clock alone is stepped (daylight saving, NTP, the sysop).
+  void StepWall(int64_t ms) { ms_ += ms; }
   int64_t MsSinceEpochStart() const { return ms_; }
 
  private:
   // Milliseconds since 1980-01-01 00:00:00 local.
   int64_t ms_ = 0;
+  int64_t steadyMs_ = 0;
 };
 
 class FakeLine : public Line {
