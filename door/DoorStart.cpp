@@ -37,7 +37,9 @@ void Door::StartDoor() {
   ReadConfiguration(State.Command.NodeConfigFile);
   ReadDropFile();
   // Only now is it known whether the sysop's console is the caller's too.
-  Host.GetConsole().Activate(State.Drop.PortNumber == 0);
+  Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local
+                             : State.Drop.UseFossil    ? CallerLine::Fossil
+                                                       : CallerLine::Direct);
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   LoadPlayerRecord();
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))

@@ -5,13 +5,18 @@
 
 #include "platform/VideoMemory.h"
 
+// The caller's line as start-up learned it, which decides where the sysop's
+// console may draw: local mode (no line), the host's line in FOSSIL mode, or
+// a serial device driven directly.
+enum class CallerLine { Local, Fossil, Direct };
+
 class Console {
  public:
   virtual ~Console() = default;
 
   // Until Activate the console draws nothing (start-up has not yet learned
   // whether it runs locally or for a remote caller).
-  virtual void Activate(bool localMode) = 0;
+  virtual void Activate(CallerLine line) = 0;
   // Draws what changed in the video memory since the last refresh.
   virtual void Refresh() = 0;
   // One pending key: a single byte, or byte 0 and a scan code for an

@@ -71,20 +71,27 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:new_prescr\nleak:tsearch\nleak:libtinfo.so\nleak:libncursesw.so\n";
 }
 
+bool CursesConsole::FossilConsoleRequested() {
+  const char* value = getenv(FossilConsoleVariable);
+  return value && std::strcmp(value, "1") == 0;
+}
+
 CursesConsole::CursesConsole(VideoMemory& video, GlyphTranslator translate, int inFd, int outFd,
-                             std::string controllingTty)
+                             std::string controllingTty, bool fossilConsole)
     : video_(video), translate_(translate), inFd_(inFd), outFd_(outFd),
-      controllingTty_(std::move(controllingTty)) {}
+      controllingTty_(std::move(controllingTty)), fossilConsole_(fossilConsole) {}
 
 CursesConsole::~CursesConsole() { Restore(); }
 
-void CursesConsole::Activate(bool localMode) {
+void CursesConsole::Activate(CallerLine line) {
   if (activated_) return;
   activated_ = true;
-  if (localMode) {
+  if (line == CallerLine::Local) {
     if (isatty(inFd_) && isatty(outFd_)) OpenTerminal(inFd_, outFd_);
     return;
   }
+  // The BBS's own terminal is not ours to take unless the sysop says so.
+  if (line == CallerLine::Fossil && !fossilConsole_) return;
   int tty = open(controllingTty_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
   // The caller's line carries only what is sent to the caller.

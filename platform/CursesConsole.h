@@ -1,9 +1,11 @@
 #pragma once
 // The sysop's console on Linux: the video memory drawn on a terminal with
 // curses, and that terminal's keyboard. Local mode draws on the program's
-// own terminal; remote mode on the controlling terminal when that is not
-// the caller's line; otherwise the console is headless (nothing is drawn,
-// the video memory is still kept by its owner).
+// own terminal; a serial device's node on the controlling terminal when that
+// is not the caller's line; a FOSSIL node there too only when the sysop asks
+// for it (a BBS may run in the foreground of that terminal, with several
+// nodes). Otherwise the console is headless (nothing is drawn, the video
+// memory is still kept by its owner).
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -18,16 +20,22 @@ struct screen;
 
 class CursesConsole : public Console {
  public:
+  // Set to 1, the sysop asks for the console on the controlling terminal
+  // of a FOSSIL node.
+  static constexpr const char* FossilConsoleVariable = "PAWNSHOP_CONSOLE";
+  static bool FossilConsoleRequested();
+
   // translate: code page 437 to Unicode. inFd/outFd: the program's own
   // terminal (and, in remote mode, the caller's line). controllingTty: the
-  // sysop's terminal in remote mode.
+  // sysop's terminal in remote mode. fossilConsole: draw there in FOSSIL
+  // mode too.
   CursesConsole(VideoMemory& video, GlyphTranslator translate, int inFd = 0, int outFd = 1,
-                std::string controllingTty = "/dev/tty");
+                std::string controllingTty = "/dev/tty", bool fossilConsole = false);
   ~CursesConsole() override;
   CursesConsole(const CursesConsole&) = delete;
   CursesConsole& operator=(const CursesConsole&) = delete;
 
-  void Activate(bool localMode) override;
+  void Activate(CallerLine line) override;
   void Refresh() override;
   bool ReadKey(std::string& key) override;
   void Tone(int hertz, int milliseconds) override;
@@ -52,6 +60,7 @@ class CursesConsole : public Console {
   GlyphTranslator translate_;
   int inFd_, outFd_;
   std::string controllingTty_;
+  bool fossilConsole_;
   bool activated_ = false;
   screen* screen_ = nullptr;
   FILE* in_ = nullptr;

@@ -28,7 +28,7 @@ int64_t MonotonicMs() {
 
 LinuxPlatform::LinuxPlatform(GlyphTranslator translate, int inFd, int outFd)
     : kit_(inFd, outFd, [] { return TerminationSignalled(); }),
-      console_(video_, translate, inFd, outFd) {
+      console_(video_, translate, inFd, outFd, "/dev/tty", CursesConsole::FossilConsoleRequested()) {
   // Before curses starts: it leaves handlers that are already set alone.
   InstallTerminationSignals();
   static bool registered = false;

@@ -31,7 +31,7 @@ TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
   EXPECT_EQ(host.sleptMs, 2000);
   // The reset to white on black, then the clearing.
   EXPECT_NE(host.line.sent.find("\x1b[0;40;37m\x1b[2J"), std::string::npos);
-  EXPECT_FALSE(host.console.local);
+  EXPECT_EQ(host.console.activatedFor, CallerLine::Fossil);
 }
 
 TEST_F(RemoteStartTest, AnswerInTheSecondSecondStillCounts) {

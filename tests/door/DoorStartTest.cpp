@@ -27,7 +27,7 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   EXPECT_EQ(door.Term.AnsiMode, 1);  // local mode keeps what the drop file says
   EXPECT_FALSE(host.line.IsOpen());
   EXPECT_TRUE(host.console.activated);
-  EXPECT_TRUE(host.console.local);
+  EXPECT_EQ(host.console.activatedFor, CallerLine::Local);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(doorDir));
   EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 30");
   EXPECT_EQ(host.video.AttrAt(25, 1), 0x2F);
@@ -62,6 +62,29 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
     fresh.State.CommandLine = door.State.CommandLine;
     ASSERT_FALSE(Run([&] { fresh.StartDoor(); }).has_value()) << int(end[0]);
     EXPECT_EQ(fresh.State.Time.Left(), 42);
+    std::filesystem::current_path(root);
+  }
+}
+
+// Where the sysop's console may draw depends on the caller's line.
+TEST_F(DoorTest, TheConsoleIsToldWhichLineTheCallerIsOn) {
+  const std::tuple<const char*, const char*, CallerLine> table[] = {
+      {"0", "FOSSIL", CallerLine::Local},
+      {"1", "FOSSIL", CallerLine::Fossil},
+      {"1", "DIRECT", CallerLine::Direct},
+  };
+  for (auto [port, driver, line] : table) {
+    drop[9] = port;
+    drop[12] = driver;
+    WriteDrop();
+    FakePlatform freshHost;
+    Door fresh(freshHost);
+    fresh.State.DoorName = door.State.DoorName;
+    fresh.State.DoorVersion = door.State.DoorVersion;
+    fresh.State.CommandLine = door.State.CommandLine;
+    Run([&] { fresh.StartDoor(); });
+    EXPECT_TRUE(freshHost.console.activated) << port << " " << driver;
+    EXPECT_EQ(freshHost.console.activatedFor, line) << port << " " << driver;
     std::filesystem::current_path(root);
   }
 }

@@ -73,7 +73,10 @@ class FakeLine : public Line {
 
 class FakeConsole : public Console {
  public:
-  void Activate(bool localMode) override { activated = true; local = localMode; }
+  void Activate(CallerLine line) override {
+    activated = true;
+    activatedFor = line;
+  }
   void Refresh() override { ++refreshes; }
   bool ReadKey(std::string& key) override;
   void Tone(int hertz, int milliseconds) override { tones.push_back({hertz, milliseconds}); }
@@ -89,7 +92,7 @@ class FakeConsole : public Console {
   std::deque<std::string> pending;
   std::vector<std::pair<int, int>> tones;
   bool activated = false;
-  bool local = false;
+  CallerLine activatedFor = CallerLine::Local;
   int refreshes = 0;
   int restores = 0;
 };

@@ -100,7 +100,7 @@ TEST_F(CursesConsoleTest, NothingIsDrawnBeforeActivation) {
 TEST_F(CursesConsoleTest, LocalModeDrawsAllRowsWithGlyphsAndOnlyChangesAfterwards) {
   WriteText(video, 1, 1, "Tam's Pawn Shop", 0x0E);
   WriteText(video, 25, 1, std::string(80, '\xB0'), 0x1F);
-  console.Activate(true);
+  console.Activate(CallerLine::Local);
   EXPECT_FALSE(console.Headless());
   EXPECT_GE(console.KeyFd(), 0);
   console.Refresh();
@@ -120,7 +120,7 @@ TEST_F(CursesConsoleTest, LocalModeDrawsAllRowsWithGlyphsAndOnlyChangesAfterward
 }
 
 TEST_F(CursesConsoleTest, HardwareCursorIsShownPlacedAndHidden) {
-  console.Activate(true);
+  console.Activate(CallerLine::Local);
   video.CursorShown = true;
   video.CursorRow = 5;
   video.CursorColumn = 12;
@@ -135,7 +135,7 @@ TEST_F(CursesConsoleTest, HardwareCursorIsShownPlacedAndHidden) {
 
 TEST_F(CursesConsoleTest, RestoreGivesTheTerminalBackAndIsIdempotent) {
   termios before = ModeOf(pty.slave);
-  console.Activate(true);
+  console.Activate(CallerLine::Local);
   console.Refresh();
   termios during = ModeOf(pty.slave);
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
@@ -152,7 +152,7 @@ TEST_F(CursesConsoleTest, RestoreGivesTheTerminalBackAndIsIdempotent) {
 }
 
 TEST_F(CursesConsoleTest, KeysArriveOneAtATimeWithFunctionKeysAsScanCodes) {
-  console.Activate(true);
+  console.Activate(CallerLine::Local);
   console.Refresh();
   Drain();
   // Known to the terminal type (ESC O P), and unparsed forms of other terminals.
@@ -177,7 +177,7 @@ TEST_F(CursesConsoleTest, KeysArriveOneAtATimeWithFunctionKeysAsScanCodes) {
 }
 
 TEST_F(CursesConsoleTest, ToneRingsTheTerminalsBell) {
-  console.Activate(true);
+  console.Activate(CallerLine::Local);
   console.Refresh();
   Drain();
   console.Tone(3140, 69);
@@ -185,34 +185,61 @@ TEST_F(CursesConsoleTest, ToneRingsTheTerminalsBell) {
 }
 
 TEST_F(CursesConsoleTest, RemoteModeStaysOffTheCallersLine) {
-  // The controlling terminal is the caller's line itself: headless.
-  CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, pty.slaveName);
-  remote.Activate(false);
-  EXPECT_TRUE(remote.Headless());
-  EXPECT_EQ(remote.KeyFd(), -1);
-  WriteText(video, 1, 1, "secret", 7);
-  remote.Refresh();
-  remote.Tone(3140, 69);
-  EXPECT_EQ(Drain(), "");
+  // The controlling terminal is the caller's line itself: headless, even
+  // when the sysop asks for the console.
+  for (CallerLine line : {CallerLine::Direct, CallerLine::Fossil}) {
+    CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, pty.slaveName, true);
+    remote.Activate(line);
+    EXPECT_TRUE(remote.Headless());
+    EXPECT_EQ(remote.KeyFd(), -1);
+    WriteText(video, 1, 1, "secret", 7);
+    remote.Refresh();
+    remote.Tone(3140, 69);
+    EXPECT_EQ(Drain(), "");
+  }
 }
 
+// A serial device's node draws on another controlling terminal; a FOSSIL
+// node only when the sysop asks for it.
 TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
-  PtyPair sysop;
-  CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, sysop.slaveName);
-  remote.Activate(false);
-  ASSERT_FALSE(remote.Headless());
-  WriteText(video, 3, 1, "watch", 7);
-  remote.Refresh();
-  EXPECT_NE(sysop.ReadMaster(1 << 20, 200).find("watch"), std::string::npos);
-  EXPECT_EQ(Drain(), "");
-  remote.Restore();
+  struct Case {
+    CallerLine Line;
+    bool Asked;
+    bool Draws;
+  };
+  for (Case c : {Case{CallerLine::Direct, false, true}, Case{CallerLine::Fossil, false, false},
+                 Case{CallerLine::Fossil, true, true}}) {
+    PtyPair sysop;
+    CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, sysop.slaveName, c.Asked);
+    remote.Activate(c.Line);
+    EXPECT_EQ(remote.Headless(), !c.Draws) << c.Asked;
+    WriteText(video, 3, 1, "watch", 7);
+    remote.Refresh();
+    std::string drawn = sysop.ReadMaster(1 << 20, 200);
+    EXPECT_EQ(drawn.find("watch") != std::string::npos, c.Draws) << c.Asked;
+    if (!c.Draws) EXPECT_EQ(drawn, "");
+    EXPECT_EQ(Drain(), "");
+    remote.Restore();
+  }
+}
+
+TEST(FossilConsoleOptionTest, OnlyTheValueOneAsksForTheConsole) {
+  const std::pair<const char*, bool> table[] = {
+      {nullptr, false}, {"1", true}, {"0", false}, {"", false}, {"yes", false}, {"10", false},
+  };
+  for (auto [value, asked] : table) {
+    if (value) setenv(CursesConsole::FossilConsoleVariable, value, 1);
+    else unsetenv(CursesConsole::FossilConsoleVariable);
+    EXPECT_EQ(CursesConsole::FossilConsoleRequested(), asked) << (value ? value : "unset");
+  }
+  unsetenv(CursesConsole::FossilConsoleVariable);
 }
 
 TEST_F(CursesConsoleTest, TerminalThatCannotShowTheScreenRunsHeadless) {
   for (const char* type : {"no-such-terminal-type", "dumb", ""}) {
     setenv("TERM", type, 1);
     CursesConsole local(video, TestGlyphs, pty.slave, pty.slave, pty.slaveName);
-    local.Activate(true);
+    local.Activate(CallerLine::Local);
     EXPECT_TRUE(local.Headless()) << type;
     EXPECT_EQ(local.KeyFd(), -1) << type;
   }
@@ -224,7 +251,7 @@ TEST_F(CursesConsoleTest, FatalSignalGivesTheScreenAndCursorBack) {
   termios before = ModeOf(pty.slave);
   pid_t child = ForkReadyChild([&](int readyFd) {
     InstallTerminationSignals();
-    console.Activate(true);
+    console.Activate(CallerLine::Local);
     console.Refresh();
     SayReady(readyFd);
     for (;;) pause();
@@ -270,7 +297,7 @@ TEST_F(CursesConsoleTest, ShortTerminalKeepsTheStatusLineOnItsLastLine) {
     video.CursorShown = true;
     video.CursorRow = 24;
     video.CursorColumn = 10;
-    local.Activate(true);
+    local.Activate(CallerLine::Local);
     local.Refresh();
     std::string drawn = term.ReadMaster(1 << 20, 200);
     EXPECT_EQ(LineOf(drawn, "TopOfWindow"), c.TopRowLine) << c.Lines;
@@ -288,7 +315,7 @@ TEST_F(CursesConsoleTest, CursorOnARowNotShownIsHidden) {
   winsize size{24, 80, 0, 0};
   ASSERT_EQ(ioctl(term.slave, TIOCSWINSZ, &size), 0);
   CursesConsole local(video, TestGlyphs, term.slave, term.slave, term.slaveName);
-  local.Activate(true);
+  local.Activate(CallerLine::Local);
   video.CursorShown = true;
   video.CursorRow = 5;
   video.CursorColumn = 12;
