@@ -37,6 +37,7 @@ class Door : public KeyWaitClient {
   void LoadPlayerRecord();
   void SavePlayerRecord();
   void SyncPlayerFile();
+  void FlushPlayerFile();  // one try, no retry
   RecordRead ReadRecordAt(const std::string& name, int number, std::string& bytes);
   void WriteRecordAt(const std::string& name, int number, std::string_view bytes);
   bool FileExists(std::string_view name);
@@ -55,8 +56,24 @@ class Door : public KeyWaitClient {
         State.ErrorNote.clear();
         return step();
       } catch (const RuntimeError& error) {
-        State.ErrorNote = error.Note;            // logged before the error if it ends the run
-        WaitBeforeRetry(error.Number, retries);  // returns only when another try is due
+        State.ErrorNote = error.Note;  // logged before the error if it ends the run
+        if (!RetryDue(error.Number, retries)) EndOnFileError(error.Number, retries);
+        WaitBeforeRetry(error.Number, retries);
+      }
+    }
+  }
+  // The same tries and waits, but where RetryFileStep ends the run this
+  // gives up and returns false. `beforeWait` runs before each wait.
+  template <typename Step>
+  bool TryFileStep(Step&& step, const std::function<void()>& beforeWait = {}) {
+    for (int retries = 0;; ++retries) {
+      try {
+        step();
+        return true;
+      } catch (const RuntimeError& error) {
+        if (!RetryDue(error.Number, retries)) return false;
+        if (beforeWait) beforeWait();
+        WaitBeforeRetry(error.Number, retries);
       }
     }
   }
@@ -76,7 +93,11 @@ class Door : public KeyWaitClient {
   [[noreturn]] void ProgramError(int errorNumber);
   [[noreturn]] void CarrierLostHandler();
   void ReturnToGameDirectory();
-  void AppendErrorLog(const std::string& message);
+  // Appends the line to the error log; false when the log could not be
+  // written within the usual tries. It never ends the run: a log that cannot
+  // be written must not cost the caller's visit. `beforeWait` runs before
+  // each wait for the log.
+  bool AppendErrorLog(const std::string& message, const std::function<void()>& beforeWait = {});
 
   // The sysop's status line on row 25.
   void ShowStatusLine();
@@ -123,9 +144,12 @@ class Door : public KeyWaitClient {
   void ClearLocalConsole();
   // "Program ERROR, please notify the SysOp ..." to the caller.
   void TellCallerOfError();
-  // After `retries` earlier tries of a file step failed: ends the run, or
-  // waits a second before the next try.
+  // After `retries` failed tries of a file step, whether this error gets
+  // another; the wait and the numbered message on row 25 before it; the end
+  // of the run when there is none.
+  static bool RetryDue(int errorNumber, int retries);
   void WaitBeforeRetry(int errorNumber, int retries);
+  [[noreturn]] void EndOnFileError(int errorNumber, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   std::vector<std::string> ReadDropLines();

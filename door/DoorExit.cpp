@@ -14,6 +14,7 @@ void Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
   if (!State.Run.RecordLoaded || State.Run.CallerDataSaved) return;
   SavePlayerRecord();
+  State.Run.RecordUnflushed = true;
   RewriteDropFile();
   SyncPlayerFile();
   State.Run.CallerDataSaved = true;
@@ -22,12 +23,17 @@ void Door::SaveCallerData() {
 void Door::FatalExit(const std::string& message, WriteBack writeBack) {
   State.Run.Exiting = true;
   ++State.Run.FatalDepth;
-  // Which file, and what was wrong with it, goes on the line before.
-  if (!State.ErrorNote.empty()) AppendErrorLog(std::exchange(State.ErrorNote, {}));
-  AppendErrorLog(message);
   // A host that ends the session may kill us a moment after the signal:
-  // the caller's visit goes to disk before anything waits.
-  if (writeBack == WriteBack::CallerData) SaveCallerData();
+  // the caller's visit goes to disk before anything waits, a wait for the
+  // log included.
+  auto save = [&] {
+    if (writeBack == WriteBack::CallerData) SaveCallerData();
+  };
+  // Which file, and what was wrong with it, goes on the line before; a log
+  // that has just been given up is not waited on again.
+  std::string note = std::exchange(State.ErrorNote, {});
+  if (note.empty() || AppendErrorLog(note, save)) AppendErrorLog(message, save);
+  save();
   ClearLocalConsole();
   Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
   Wait(989);
@@ -60,6 +66,9 @@ void Door::ExitDoor(WriteBack writeBack) {
     } catch (const RuntimeError&) {
     }
   };
+  // A record written before a later step failed (the drop file's rewrite,
+  // say) still goes to the disk.
+  if (State.Run.RecordUnflushed) step([&] { FlushPlayerFile(); });
   if (State.Run.ConfigLoaded) step([&] { ReturnToGameDirectory(); });
   if (State.Run.PortOpened) {
     Line& line = Host.GetLine();

@@ -29,8 +29,9 @@ struct RunFlags {
   bool RecordLoaded = false;
   bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
   bool CallerDataSaved = false;  // record and drop file are written back
+  bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
   int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
-  int FatalDepth = 0;  // FatalExit entries, so a log that cannot be written cannot loop
+  int FatalDepth = 0;  // FatalExit entries: one inside the exit of another logs without waits
 };
 
 // Row 25 as last drawn, so an unchanged line is not drawn again.

@@ -37,7 +37,7 @@ void Door::RewriteDropFile() {
     try {
       out.TakeModeAndOwnerOf(name);
       out.Write(text);
-      out.Sync();
+      Host.SyncToDisk(out);
       out.Close();
     } catch (const RuntimeError&) {
       try {

@@ -19,7 +19,7 @@ std::string Door::ErrorLogPath() {
   return "BRIMOX.ERR";
 }
 
-void Door::AppendErrorLog(const std::string& message) {
+bool Door::AppendErrorLog(const std::string& message, const std::function<void()>& beforeWait) {
   std::string line = ErrorLogLine(Host.GetClock().Now(), message);
   auto append = [&](DosFile& log) {
     // Other nodes append to the same log: one line at a time.
@@ -27,16 +27,23 @@ void Door::AppendErrorLog(const std::string& message) {
     log.Write(line);
     log.Unlock(0, 0);
   };
+  DosFile log;
+  bool written = false;
   if (State.Run.FatalDepth > 1) {
-    // The log itself failed the first time: one plain try, so it cannot loop.
+    // A fatal end inside the exit of another: one plain try, no more waits.
     try {
-      DosFile log = DosFile::Open(ErrorLogPath(), OpenMode::Append);
+      log = DosFile::Open(ErrorLogPath(), OpenMode::Append);
       append(log);
+      written = true;
     } catch (const RuntimeError&) {
     }
-    return;
+  } else {
+    written = TryFileStep([&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait) &&
+              TryFileStep([&] { append(log); }, beforeWait);
   }
-  DosFile log = OpenWithRetry(ErrorLogPath(), OpenMode::Append);
-  RetryFileStep([&] { append(log); });
-  log.Close();
+  try {
+    log.Close();
+  } catch (const RuntimeError&) {
+  }
+  return written;
 }

@@ -22,12 +22,15 @@ void Door::ProgramError(int e) {
   FatalExit("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing);
 }
 
+bool Door::RetryDue(int e, int retries) { return retries < kMaxRetries && IsRetried(e); }
+
+void Door::EndOnFileError(int e, int retries) {
+  if (retries < kMaxRetries) ProgramError(e);
+  TellCallerOfError();
+  FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
+}
+
 void Door::WaitBeforeRetry(int e, int retries) {
-  if (retries >= kMaxRetries) {
-    TellCallerOfError();
-    FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
-  }
-  if (!IsRetried(e)) ProgramError(e);
   Wait(1000);
   WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
                  {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +

@@ -67,9 +67,12 @@ void Door::SavePlayerRecord() {
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
 void Door::SyncPlayerFile() {
-  RetryFileStep([&] {
-    DosFile file = DosFile::Open(State.PlayerFilePath, OpenMode::Random);
-    file.Sync();
-    file.Close();
-  });
+  RetryFileStep([&] { FlushPlayerFile(); });
+}
+
+void Door::FlushPlayerFile() {
+  DosFile file = DosFile::Open(State.PlayerFilePath, OpenMode::Random);
+  Host.SyncToDisk(file);
+  file.Close();
+  State.Run.RecordUnflushed = false;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/DosFiles.h"
 #include "platform/Line.h"
 #include "platform/VideoMemory.h"
 
@@ -25,4 +26,7 @@ class Platform {
 
   // True once a termination signal has arrived (sticky).
   virtual bool TerminationRequested() = 0;
+
+  // Flushes what was written to the file down to the disk.
+  virtual void SyncToDisk(DosFile& file) { file.Sync(); }
 };

@@ -2,6 +2,9 @@
 // exit still comes to an end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "DoorTestSupport.h"
 #include "door/DropFileFormat.h"
 
@@ -140,6 +143,35 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
   EXPECT_EQ(host.sleptMs, 1000 + 2000);
+}
+
+// The record is written before the drop file; when the drop file's rewrite
+// then fails, the exit's second pass still flushes the record to the disk.
+class FlushAfterDropFileFailsTest : public DoorExitTest {
+ protected:
+  void ExitWithTheDropFileBroken(const std::function<void()>& breakDropFile, const std::string& logged) {
+    ASSERT_FALSE(Start().has_value());
+    door.State.Player.GoldOnHand = 4321;
+    breakDropFile();
+    host.synced.clear();
+    std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->Flag, 0);
+    EXPECT_EQ(door.State.Run.ExitPasses, 2);
+    EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
+    EXPECT_EQ(std::count(host.synced.begin(), host.synced.end(), ResolvePath(PlayerPath())), 1);
+    EXPECT_EQ(FrameworkLog().substr(19), logged + "\r\n");
+  }
+};
+
+TEST_F(FlushAfterDropFileFailsTest, DropFileGone) {
+  ExitWithTheDropFileBroken([&] { std::filesystem::remove(DropPath()); },
+                            DropPath() + " NOT FOUND!!!, Terminating...");
+}
+
+TEST_F(FlushAfterDropFileFailsTest, TemporaryFileBlockedByAFolder) {
+  ExitWithTheDropFileBroken([&] { std::filesystem::create_directory(gameDir + "INFO$$$$.1"); },
+                            "File access error #75");
 }
 
 TEST_F(DoorExitTest, DropFileWithOtherLineEndsIsRewrittenWithCrLf) {

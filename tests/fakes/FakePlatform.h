@@ -106,6 +106,10 @@ class FakePlatform : public Platform {
   void Sleep(int milliseconds) override;
   void WaitForInput(int milliseconds) override;
   bool TerminationRequested() override { return terminate; }
+  void SyncToDisk(DosFile& file) override {
+    file.Sync();
+    synced.push_back(file.Path());
+  }
 
   // Called at the start of every WaitForInput, before scripted input
   // arrives; a test can change the world there (drop carrier, signal...).
@@ -119,6 +123,7 @@ class FakePlatform : public Platform {
   FakeConsole console;
   VideoMemory video;
   bool terminate = false;
+  std::vector<std::string> synced;  // the files flushed to the disk, in order
   int waits = 0;
   int64_t sleptMs = 0;
   // Safety net: a test whose script ran dry fails instead of spinning.
