@@ -169,9 +169,13 @@ TEST_F(FlushAfterDropFileFailsTest, DropFileGone) {
                             DropPath() + " NOT FOUND!!!, Terminating...");
 }
 
-TEST_F(FlushAfterDropFileFailsTest, TemporaryFileBlockedByAFolder) {
-  ExitWithTheDropFileBroken([&] { std::filesystem::create_directory(gameDir + "INFO$$$$.1"); },
-                            "File access error #75");
+TEST_F(FlushAfterDropFileFailsTest, DropFileCutShort) {
+  ExitWithTheDropFileBroken(
+      [&] {
+        drop.Lines.resize(13);
+        WriteDrop();
+      },
+      "Program error #62, Terminating...");
 }
 
 TEST_F(DoorExitTest, DropFileWithOtherLineEndsIsRewrittenWithCrLf) {
