@@ -27,12 +27,14 @@ CommandLineResult ParseCommandLine(std::string_view commandLine) {
     return result;
   }
   size_t pathStart = cp + 3;
+  CommandLineValues& v = result.Values;
+  if (size_t blank = text.find(' ', pathStart); blank != std::string_view::npos)
+    v.RegisterDirectory = std::string(text.substr(pathStart, blank - pathStart));
   size_t node = pathStart < upper.size() ? FindSwitch(upper, "/N", pathStart + 1) : std::string::npos;
   if (node == std::string::npos) {
     result.Error = CommandLineError::NoNode;
     return result;
   }
-  CommandLineValues& v = result.Values;
   v.DoorPath = std::string(text.substr(pathStart, node - 1 - pathStart));
   v.NodeNumber = RoundToInt16(ReadNumber(text.substr(node + 2, 2)));
   v.NodeConfigFile = v.DoorPath + "\\" + NodeConfigName(v.NodeNumber);

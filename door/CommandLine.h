@@ -2,6 +2,7 @@
 // The door's command line: /CP<door dir> /N<node> [/HS<n>] [/DB], switches in
 // any letter case. Paths keep the case in which they were written.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ struct CommandLineValues {
   int16_t HandshakeMode = 0;
   bool DebugStatus = false;  // /DB: the record's figures on row 25
   std::string NodeConfigFile;  // DoorPath + "\BRIMOX" + node + ".DAT"
+  // The visit register's folder has a rule of its own: the text after "/CP"
+  // up to the first blank, none when no blank follows. Found whether or not
+  // a "/N" follows; it differs from DoorPath only for a folder with a blank.
+  std::optional<std::string> RegisterDirectory;
 };
 
 enum class CommandLineError {

@@ -1,6 +1,7 @@
 // The door's command line, whatever the BBS puts on it. Only overflow (6)
 // of the node number may come out; a line that is taken gives a door path
-// from the line itself and the node's configuration name beside it.
+// from the line itself, the node's configuration name beside it and the
+// register's folder in front of both.
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(text.find("/CP" + v.DoorPath) != std::string::npos ||
               upper.find("/CP" + UpperCase(v.DoorPath)) != std::string::npos,
           "the door path follows /CP on the line");
+  // The blank in front of "/N" ends the register's folder at the latest.
+  Require(v.RegisterDirectory && *v.RegisterDirectory == v.DoorPath.substr(0, v.DoorPath.find(' ')),
+          "the register's folder is the door path up to its first blank");
   Require(v.NodeConfigFile == v.DoorPath + "\\" + NodeConfigName(v.NodeNumber), "configuration name");
   Require(v.DebugStatus == 0 || v.DebugStatus == 1, "DebugStatus is a flag");
   Require(v.HandshakeMode >= 0 && v.HandshakeMode <= 9, "a one-character handshake mode");

@@ -78,8 +78,6 @@ class Shop {
   double DamageFactor();
   double RewardFactor();
 
-  bool ParseRegisterDirectory(std::string_view commandLine);
-
   Door& door_;
   std::unique_ptr<RandomSource> random_;
   int16_t tamHitPoints_ = 0;

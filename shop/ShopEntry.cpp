@@ -37,20 +37,11 @@ void Shop::SeedRandom() {
     random_ = std::make_unique<ClockSeededRandom>(door_.Host.GetClock().Now().SecondsSinceMidnight());
 }
 
-bool Shop::FindRegisterDirectory() { return ParseRegisterDirectory(door_.State.CommandLine); }
-
-bool Shop::ParseRegisterDirectory(std::string_view commandLine) {
-  State.RegisterDirectory.clear();
-  size_t first = commandLine.find_first_not_of(' ');
-  std::string_view text = first == std::string_view::npos ? std::string_view{} : commandLine.substr(first);
-  // The switch in any letter case; the path keeps the case it was written in.
-  size_t at = UpperCase(text).find("/CP");
-  if (at == std::string::npos) return false;
-  size_t end = text.find(' ', at + 3);
-  // A path that runs to the end of the line is not taken.
-  if (end == std::string::npos) return false;
-  State.RegisterDirectory = std::string(text.substr(at + 3, end - at - 3));
-  return true;
+// The command line's parser found it (or found none) by the register's rule.
+bool Shop::FindRegisterDirectory() {
+  const std::optional<std::string>& found = door_.State.Command.RegisterDirectory;
+  State.RegisterDirectory = found.value_or("");
+  return found.has_value();
 }
 
 void Shop::FindVisitRecord() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 struct Case {
@@ -58,6 +61,43 @@ TEST(ParseCommandLine, MissingSwitchesAreReported) {
       {"/CP/srv/nodes/n1", CommandLineError::NoNode},
   };
   for (const Bad& c : cases) EXPECT_EQ(ParseCommandLine(c.line).Error, c.error) << c.line;
+}
+
+// The two folders after "/CP", each by its own rule: the door's ends before
+// the blank in front of the first "/N", the visit register's at the first
+// blank. They part only when the folder holds a blank or "/CP" comes twice.
+TEST(ParseCommandLine, DoorFolderAndRegisterFolderSideBySide) {
+  using enum CommandLineError;
+  struct Folders {
+    const char* line;
+    CommandLineError error;
+    const char* doorPath;           // looked at only without an error
+    const char* registerDirectory;  // nullptr: none found
+  } cases[] = {
+      {"/CPC:\\DOORS\\SHOP /N1", None, "C:\\DOORS\\SHOP", "C:\\DOORS\\SHOP"},
+      {"   /cp/srv/Doors/shop /n1 /db", None, "/srv/Doors/shop", "/srv/Doors/shop"},
+      {"/CP /N1", None, "", ""},
+      {"/CPfirst /CPsecond /N1", None, "first /CPsecond", "first"},
+      {"/CP/srv/my doors/shop /N1", None, "/srv/my doors/shop", "/srv/my"},
+      {"/CP/x /DB /HS1 /N4", None, "/x /DB /HS1", "/x"},
+      {"/CP/srv/shop  /N1", None, "/srv/shop ", "/srv/shop"},
+      {"/CP/srv/shop /X", NoNode, "", "/srv/shop"},
+      {"/CP/srv/shop", NoNode, "", nullptr},
+      {"/N1 /CP/srv/shop", NoNode, "", nullptr},
+      {"/N1", NoDoorPath, "", nullptr},
+  };
+  for (const Folders& c : cases) {
+    CommandLineResult r = ParseCommandLine(c.line);
+    ASSERT_EQ(r.Error, c.error) << c.line;
+    if (c.error == None) {
+      EXPECT_EQ(r.Values.DoorPath, c.doorPath) << c.line;
+    }
+    if (c.registerDirectory == nullptr) {
+      EXPECT_FALSE(r.Values.RegisterDirectory.has_value()) << c.line;
+    } else {
+      EXPECT_EQ(r.Values.RegisterDirectory, std::optional<std::string>(c.registerDirectory)) << c.line;
+    }
+  }
 }
 
 TEST(JoinArguments, SingleBlanksBetweenArguments) {

@@ -162,28 +162,6 @@ TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
   EXPECT_EQ(v.Screen().find(kIntro), std::string::npos);
 }
 
-struct DirectoryCase {
-  const char* CommandLine;
-  bool Found;
-  const char* Directory;
-};
-
-TEST_F(ShopTest, TheRegisterDirectoryIsTheTextAfterTheFirstCp) {
-  const DirectoryCase cases[] = {
-      {"/CPC:\\DOORS\\SHOP /N1", true, "C:\\DOORS\\SHOP"},
-      {"   /cp/srv/Doors/shop /n1 /db", true, "/srv/Doors/shop"},
-      {"/CP /N1", true, ""},
-      {"/CPfirst /CPsecond /N1", true, "first"},
-      {"/N1 /CP/srv/shop", false, ""},
-      {"/N1", false, ""},
-  };
-  for (const DirectoryCase& c : cases) {
-    door.State.CommandLine = c.CommandLine;
-    EXPECT_EQ(shop.FindRegisterDirectory(), c.Found) << c.CommandLine;
-    EXPECT_EQ(shop.State.RegisterDirectory, c.Directory) << c.CommandLine;
-  }
-}
-
 TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
   WriteFiles();
   Type("kr");
