@@ -72,6 +72,9 @@ void Door::ExitDoor(WriteBack writeBack) {
   if (State.Run.ConfigLoaded) step([&] { ReturnToGameDirectory(); });
   if (State.Run.PortOpened) {
     Line& line = Host.GetLine();
+    // The BBS's screen after us is drawn on the terminal as it found it:
+    // origin mode off, the whole screen scrolls. Nothing else is reset.
+    if (State.Run.TerminalSetUp) line.WriteText("\x1b[?6l\x1b[r");
     line.Flush();
     line.ClosePort();
     State.Run.PortOpened = false;

@@ -119,6 +119,7 @@ void Door::DetectAnsi() {
     if (answer.find('\x1b') != std::string::npos) {
       line.WriteText("\x1b[1;24r");  // scrolling region rows 1 to 24
       line.WriteText("\x1b[?6h");    // origin mode
+      State.Run.TerminalSetUp = true;
       return;
     }
   }

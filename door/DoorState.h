@@ -26,6 +26,7 @@ struct RunFlags {
   bool ConfigLoaded = false;
   bool LocalMode = false;
   bool PortOpened = false;
+  bool TerminalSetUp = false;  // the probe gave the caller a scrolling region and origin mode
   bool RecordLoaded = false;
   bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
   bool CallerDataSaved = false;  // record and drop file are written back

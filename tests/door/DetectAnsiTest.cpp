@@ -65,6 +65,56 @@ TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
   EXPECT_EQ(host.line.sent, "\x1b[6n\x1b[1;24r\x1b[?6h\f");
 }
 
+// Every way out that still has a line gives the caller's terminal back its
+// whole screen and origin mode, after the visit's last byte and only then.
+struct WayOut {
+  const char* Name;
+  std::function<void(Door&, FakePlatform&)> Take;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.Name; }
+
+class WayOutTest : public RemoteStartTest, public ::testing::WithParamInterface<WayOut> {};
+
+constexpr char kTerminalReset[] = "\x1b[?6l\x1b[r";
+
+TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
+  AnswerInSecond(1);
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_TRUE(Run([&] { GetParam().Take(door, host); }).has_value());
+  const std::string& sent = host.line.sent;
+  const size_t length = sizeof kTerminalReset - 1;
+  ASSERT_GE(sent.size(), length);
+  EXPECT_EQ(sent.find(kTerminalReset), sent.size() - length) << ::testing::PrintToString(sent);
+  EXPECT_TRUE(host.line.closed);
+}
+
+// A terminal that never got the set-up gets no reset either.
+TEST_F(RemoteStartTest, ASilentTerminalGetsNoReset) {
+  ASSERT_FALSE(Start().has_value());
+  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
+  EXPECT_EQ(host.line.sent, "\x1b[6n\f");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, WayOutTest,
+    ::testing::Values(
+        WayOut{"Leaving", [](Door& d, FakePlatform&) { d.ExitDoor(WriteBack::CallerData); }},
+        WayOut{"AFatalError",
+               [](Door& d, FakePlatform&) { d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }); }},
+        WayOut{"TimeExpired", [](Door& d, FakePlatform&) { d.TimeLimitExit(TimeLimit::Expired); }},
+        WayOut{"TheSysopsF3",
+               [](Door& d, FakePlatform& p) {
+                 p.console.PressF(3);
+                 d.GetKey();
+               }},
+        WayOut{"TheSysopsF4",
+               [](Door& d, FakePlatform& p) {
+                 p.console.PressF(4);
+                 d.GetKey();
+               }}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.Name); });
+
 TEST_F(RemoteStartTest, FossilPortTakesItsOwnSpeedAndNoHandshake) {
   drop[10] = "19200";
   drop[11] = "57600";

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <thread>
@@ -11,7 +12,11 @@
 #include "CallerSession.h"
 #include "ShopWorld.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr char kTerminalReset[] = "\x1b[?6l\x1b[r";
 
 class Visit : public ::testing::Test {
  protected:
@@ -146,11 +151,35 @@ TEST_F(Visit, APlainTextCallerGetsNoColourSequences) {
   ASSERT_TRUE(caller.Expect("eturn to VARN"));
   ASSERT_TRUE(caller.LeaveShop());
   std::string received = caller.process->Received();
-  // After the probe's own set-up sequences, no escape byte at all.
+  // Between the probe's set-up and its reset at the end, no escape byte at all.
   size_t setup = received.find("\x1b[?6h");
   ASSERT_NE(setup, std::string::npos);
-  EXPECT_EQ(received.find('\x1b', setup + 5), std::string::npos);
+  EXPECT_EQ(received.find('\x1b', setup + 5), received.size() - std::string(kTerminalReset).size());
   EXPECT_NE(received.find('\x0c'), std::string::npos) << "plain clear screen is a form feed";
+}
+
+// The terminal that the probe set up gets its whole screen and origin mode
+// back as the last bytes of the visit, however it ends.
+TEST_F(Visit, TheCallersTerminalIsLeftAsFound) {
+  {
+    CallerSession caller(fixture);
+    ASSERT_TRUE(caller.EnterShop());
+    ASSERT_TRUE(caller.LeaveShop());
+    EXPECT_TRUE(caller.process->Received().ends_with(kTerminalReset));
+  }
+  DropFileSetup d;
+  d.PlayerNumber = ShopWorld::CallerRecord - 1;
+  d.PlayerName = "Bob";
+  d.TimeLeft = 2;
+  fixture.WriteDropFile(d);
+  fs::remove(fixture.DoorDir + "/PAWN.DAT");
+  fs::remove(fixture.DoorDir + "/PAWN.AMT");
+  CallerSession caller(fixture);
+  ASSERT_TRUE(caller.Expect("Time expired! Terminating ..."));
+  EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
+  std::string received = caller.process->Received();
+  EXPECT_TRUE(received.ends_with(kTerminalReset)) << ::testing::PrintToString(received.substr(received.size() - 40));
+  EXPECT_EQ(received.find(kTerminalReset), received.size() - std::string(kTerminalReset).size());
 }
 
 TEST_F(Visit, ASilentTerminalIsTreatedAsPlainText) {
