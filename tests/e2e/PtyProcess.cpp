@@ -132,6 +132,9 @@ std::optional<int> PtyProcess::WaitExit(milliseconds timeout) {
     // Keep draining so the door never blocks on a full pty.
     if (!ReadSome(20)) usleep(2000);
   }
+  // What the program wrote just before it ended is still in the pty.
+  while (ReadSome(0)) {
+  }
   if (WIFSIGNALED(status_)) {
     signal_ = WTERMSIG(status_);
     return std::nullopt;

@@ -165,7 +165,8 @@ TEST_F(Visit, TheCallersTerminalIsLeftAsFound) {
     CallerSession caller(fixture);
     ASSERT_TRUE(caller.EnterShop());
     ASSERT_TRUE(caller.LeaveShop());
-    EXPECT_TRUE(caller.process->Received().ends_with(kTerminalReset));
+    std::string received = caller.process->Received();
+    EXPECT_TRUE(received.ends_with(kTerminalReset)) << ::testing::PrintToString(received.substr(received.size() - 40));
   }
   DropFileSetup d;
   d.PlayerNumber = ShopWorld::CallerRecord - 1;
