@@ -14,7 +14,9 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Only what it runs: the door and the sysop's tool, not the tests.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target pawnshop pawnshop-admin -j $(JOBS)
 	./scripts/run-demo.sh $(BUILD)
 
 asan:
