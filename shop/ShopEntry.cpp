@@ -2,6 +2,7 @@
 // either let the caller into the shop or turn the caller away for today.
 #include "door/PlayerRecord.h"
 #include "door/Text.h"
+#include "shop/DoorIdentity.h"
 #include "shop/Shop.h"
 #include "shop/VisitRegister.h"
 
@@ -16,8 +17,8 @@ Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
     : door_(door), random_(std::move(random)) {}
 
 void Shop::Run() {
-  door_.State.DoorName = PadText("Tam's Pawn Shop", 30);
-  door_.State.DoorVersion = PadText(" v1.0", 10);
+  door_.State.DoorName = PadText(DoorNameText, 30);
+  door_.State.DoorVersion = PadText(DoorVersionText, 10);
   door_.StartDoor();
   // File steps retry inside RetryFileStep; any other error raised in the
   // shop ends the run without writing back.

@@ -1,5 +1,8 @@
 // The program: the caller's line on standard input and output, the shop on
 // top of the door. The exit code is always 0.
+#include <unistd.h>
+
+#include <cstdio>
 #include <exception>
 
 #include "door/CommandLine.h"
@@ -7,10 +10,25 @@
 #include "platform/LinuxPlatform.h"
 #include "platform/StandardDescriptors.h"
 #include "shop/Shop.h"
+#include "shop/Usage.h"
 #include "term/Cp437.h"
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
+  // A person asking: answered at once, nothing logged, no screen.
+  switch (RequestedUsage(argc, argv)) {
+    case UsageRequest::Help:
+      std::fputs(UsageText(DocumentationPlace()).c_str(), stdout);
+      return 0;
+    case UsageRequest::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case UsageRequest::None:
+      break;
+  }
+  // Started by hand with nothing: the synopsis too; a BBS's door has no
+  // terminal on standard error and gets only what the error log says.
+  if (argc <= 1 && isatty(STDERR_FILENO)) std::fputs(UsageText(DocumentationPlace()).c_str(), stderr);
   LinuxPlatform platform(Cp437ToUnicode, 0, 1);
   Door door(platform);
   door.State.CommandLine = JoinArguments(argc, argv);

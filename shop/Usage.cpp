@@ -1,0 +1,57 @@
+#include "shop/Usage.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "shop/DoorIdentity.h"
+
+UsageRequest RequestedUsage(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return UsageRequest::Help;
+    if (arg == "--version") return UsageRequest::Version;
+  }
+  return UsageRequest::None;
+}
+
+std::string VersionText() { return std::string(DoorNameText) + DoorVersionText + "\n"; }
+
+std::string UsageText(const std::string& documentation) {
+  return "usage: pawnshop /CP<door folder> /N<node> [/HS<n>] [/DB]\n"
+         "       pawnshop --help | -h | --version\n"
+         "\n" +
+         std::string(DoorNameText) +
+         ", a door for VARN. VARN starts it for one caller on one node;\n"
+         "switches in any letter case.\n"
+         "\n"
+         "  /CP<door folder>  the door's folder, without a final slash and without a\n"
+         "                    blank: the node's configuration and the visit register\n"
+         "  /N<node>          the node number, one or two digits\n"
+         "  /HS<n>            serial flow control: 0 none (default), 1 XON/XOFF,\n"
+         "                    2 RTS/CTS, 3 both\n"
+         "  /DB               the status line shows the caller's statistics\n"
+         "\n"
+         "Files:\n"
+         "  <door folder>/BRIMOX<node>.DAT      the node's configuration (7 lines)\n"
+         "  <VARN folder>/INFO.<node>           VARN's drop file\n"
+         "  <VARN folder>/PLAYER.DAT            VARN's player file\n"
+         "  <door folder>/PAWN.AMT, PAWN.DAT    the visit register\n"
+         "  BRIMOX.ERR                          the error log\n"
+         "\n"
+         "Read more: " +
+         documentation +
+         "\n"
+         "The sysop's tool: pawnshop-admin --help.\n";
+}
+
+std::string DocumentationPlace() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  fs::path installed = program.parent_path().parent_path() / "share/doc/pawnshop";
+  if (!error && fs::exists(installed / "README.md", error))
+    return "man pawnshop, and " + (installed / "README.md").string();
+  const std::string source = PAWNSHOP_SOURCE_DIR;
+  return "man -l " + source + "/docs/pawnshop.1, and " + source + "/README.md";
+}
