@@ -1,0 +1,64 @@
+# The tarball and the Debian package (make package, or cpack in the build
+# folder). The programs go to games/, as for any game; the man pages and the
+# changelog are compressed as Debian ships them; dpkg-shlibdeps works out the
+# libraries the programs need.
+
+if(DEFINED ENV{DEBEMAIL})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "Pawnshop maintainers <maintainers@users.noreply.c-seed-9f70e8d6.example>")
+endif()
+set(PAWNSHOP_MAINTAINER "${maintainer_default}" CACHE STRING
+    "The packages' maintainer, as Name <address> (default: DEBFULLNAME and DEBEMAIL at the first configure)")
+
+set(PAWNSHOP_GAMESDIR games CACHE PATH "Where the programs are installed, below the prefix")
+
+# gzip -n: no name or time stamp inside, so the same tree gives the same package.
+set(compressed_docs "")
+foreach(doc docs/pawnshop.1 docs/pawnshop-admin.1 changelog)
+  get_filename_component(name ${doc} NAME)
+  if(doc STREQUAL "changelog")
+    set(input ${CMAKE_BINARY_DIR}/packaging/changelog)
+    configure_file(packaging/changelog.in ${input} @ONLY)
+  else()
+    set(input ${CMAKE_SOURCE_DIR}/${doc})
+  endif()
+  set(output ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${output} COMMAND gzip -9nc ${input} > ${output} DEPENDS ${input} VERBATIM)
+  list(APPEND compressed_docs ${output})
+endforeach()
+add_custom_target(compressed-docs ALL DEPENDS ${compressed_docs})
+
+# Installing (and cpack) takes what is built and does not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+include(GNUInstallDirs)
+install(TARGETS pawnshop RUNTIME DESTINATION ${PAWNSHOP_GAMESDIR})
+if(TARGET pawnshop-admin)
+  install(TARGETS pawnshop-admin RUNTIME DESTINATION ${PAWNSHOP_GAMESDIR})
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/pawnshop.1.gz ${CMAKE_BINARY_DIR}/packaging/pawnshop-admin.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/BRIMOX1.DAT.example README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME pawnshop)
+set(CPACK_PACKAGE_VENDOR "Pawnshop maintainers")
+set(CPACK_PACKAGE_CONTACT "${PAWNSHOP_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "door for the BBS door game VARN: Tam's pawn shop")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tam's Pawn Shop is an add-on door for VARN, a BBS door game. VARN starts
+it for one caller on one node; the caller visits the pawn shop kept by Tam,
+a strong warrior, to look at the four items on offer, buy one, sell a weapon
+or armour, move gold between hand and bank, view the player's statistics,
+tell Tam a tip or attack Tam, and then returns to VARN. The door reads VARN's
+drop file and player file and writes the caller's record back.
+.
+The package also holds pawnshop-admin, the sysop's tool for a demo to play
+locally, VARN's player records, the door's visit register and the check of a
+node's configuration.")
+set(CPACK_GENERATOR "TGZ;DEB")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PAWNSHOP_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+include(CPack)
