@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -14,26 +12,13 @@
 #include <curses.h>
 
 #include "platform/ConsoleKeys.h"
+#include "platform/SameTerminal.h"
 #include "platform/TtyModes.h"
 
 namespace {
 
 constexpr int kEscDelayMs = 25;
 constexpr size_t kMaxSequence = 6;
-
-// The terminal device behind a descriptor; /dev/tty answers with the real one.
-dev_t TerminalDevice(int fd) {
-  unsigned int dev = 0;
-  if (isatty(fd) && ioctl(fd, TIOCGDEV, &dev) == 0) return dev;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return st.st_rdev;
-  return 0;
-}
-
-bool SameDevice(int a, int b) {
-  dev_t da = TerminalDevice(a);
-  return da != 0 && da == TerminalDevice(b);
-}
 
 // Code page 437 glyphs need a UTF-8 character type; the rest of the
 // program's locale is left alone.
@@ -95,7 +80,7 @@ void CursesConsole::Activate(CallerLine line) {
   int tty = open(controllingTty_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
   // The caller's line carries only what is sent to the caller.
-  if (!SameDevice(tty, inFd_) && !SameDevice(tty, outFd_)) OpenTerminal(tty, tty);
+  if (!SameTerminal(tty, inFd_) && !SameTerminal(tty, outFd_)) OpenTerminal(tty, tty);
   close(tty);
 }
 

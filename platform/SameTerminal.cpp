@@ -1,0 +1,32 @@
+#include "platform/SameTerminal.h"
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// The terminal device behind a descriptor; /dev/tty answers with the real one.
+dev_t TerminalDevice(int fd) {
+  unsigned int dev = 0;
+  if (isatty(fd) && ioctl(fd, TIOCGDEV, &dev) == 0) return dev;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) return st.st_rdev;
+  return 0;
+}
+
+bool IsControllingTerminal(int fd) {
+  pid_t session = tcgetsid(fd);
+  return session != -1 && session == getsid(0);
+}
+
+}  // namespace
+
+bool BothControllingTerminal(int a, int b) { return IsControllingTerminal(a) && IsControllingTerminal(b); }
+
+bool SameTerminal(int a, int b) {
+  dev_t da = TerminalDevice(a);
+  if (da != 0 && da == TerminalDevice(b)) return true;
+  return BothControllingTerminal(a, b);
+}
