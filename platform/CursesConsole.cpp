@@ -181,7 +181,8 @@ void CursesConsole::Refresh() {
 }
 
 void CursesConsole::QueueWideChar(wchar_t wc) {
-  if (wc >= 0 && wc < 0x80) {
+  // wchar_t is signed on x86-64 and unsigned on arm64: compare as unsigned.
+  if (static_cast<uint32_t>(wc) < 0x80) {
     pending_.push_back(std::string(1, static_cast<char>(wc)));
     return;
   }
