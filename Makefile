@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test run clean asan fuzz bench
+.PHONY: all build test run clean asan fuzz bench package package-check test-arm64
 
 all: build
 
@@ -24,6 +24,21 @@ asan:
 
 clean:
 	rm -rf $(BUILD)
+
+# The tarball and the Debian package of the door and the sysop's tool.
+package: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target pawnshop pawnshop-admin compressed-docs -j $(JOBS)
+	cd $(BUILD) && cpack
+
+# The .deb as lintian sees it: fails on any error or warning.
+package-check: package
+	./scripts/lint-package.sh $(BUILD)
+
+ARM64_BUILD ?= build-arm64
+
+# Cross-builds for arm64 and runs every test under qemu-user.
+test-arm64:
+	./scripts/test-arm64.sh $(ARM64_BUILD) $(JOBS)
 
 FUZZ_SECONDS ?= 60
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "PtyPair.h"
@@ -301,6 +302,17 @@ TEST(DirectKitTest, DevicesThatCannotBeSetUpAreRefused) {
   EXPECT_FALSE(kit.IsOpen());
 }
 
+// Whether a pty keeps this speed at all: qemu-user passes no speed above
+// 460800 on to the host, which then reads back 0.
+static bool PtyKeepsSpeed(speed_t speed) {
+  PtyPair pty;
+  termios mode = ModeOf(pty.slave);
+  cfsetospeed(&mode, speed);
+  tcsetattr(pty.slave, TCSANOW, &mode);
+  mode = ModeOf(pty.slave);
+  return cfgetospeed(&mode) == speed;
+}
+
 TEST(DirectKitTest, SetsEightNoneOneTheNearestSpeedAndTheHandshake) {
   struct Case { int32_t baud; int16_t flow; speed_t speed; bool xon, rtscts; };
   const Case cases[] = {
@@ -309,6 +321,10 @@ TEST(DirectKitTest, SetsEightNoneOneTheNearestSpeedAndTheHandshake) {
       {10, 0, B50, false, false},       {2000000, 0, B921600, false, false},
   };
   for (const Case& c : cases) {
+    if (!PtyKeepsSpeed(c.speed)) {
+      std::printf("speed of case %d not kept by this system's ptys: not checked\n", static_cast<int>(c.baud));
+      continue;
+    }
     PtyPair pty;
     termios before = ModeOf(pty.slave);
     SerialKit kit;
