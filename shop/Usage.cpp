@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/CursesConsole.h"
 #include "shop/DoorIdentity.h"
 
 UsageRequest RequestedUsage(int argc, const char* const* argv) {
@@ -38,6 +39,11 @@ std::string UsageText(const std::string& documentation) {
          "  <VARN folder>/PLAYER.DAT            VARN's player file\n"
          "  <door folder>/PAWN.AMT, PAWN.DAT    the visit register\n"
          "  BRIMOX.ERR                          the error log\n"
+         "\n"
+         "Environment:\n"
+         "  " + std::string(CursesConsole::FossilConsoleVariable) +
+         "=1  a FOSSIL node draws the sysop's console on the controlling\n"
+         "                      terminal (never on the caller's line)\n"
          "\n"
          "Read more: " +
          documentation +

@@ -35,7 +35,8 @@ TEST(UsageTest, OnlyTheExactWordsAskForTheSynopsisOrTheVersion) {
 TEST(UsageTest, SynopsisNamesEverySwitchTheFilesAndTheDocumentation) {
   std::string text = UsageText("man pawnshop, and /usr/share/doc/pawnshop/README.md");
   for (const char* part : {"/CP<door folder>", "/N<node>", "/HS<n>", "/DB", "BRIMOX<node>.DAT", "INFO.<node>",
-                           "PLAYER.DAT", "PAWN.AMT", "BRIMOX.ERR", "/usr/share/doc/pawnshop/README.md"})
+                           "PLAYER.DAT", "PAWN.AMT", "BRIMOX.ERR", "PAWNSHOP_CONSOLE=1",
+                           "/usr/share/doc/pawnshop/README.md"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   // Lines fit an 80-column terminal.
   for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
