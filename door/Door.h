@@ -44,6 +44,12 @@ class Door : public KeyWaitClient {
 
   // Errors, the error log and every way out.
   [[noreturn]] void ExitDoor(WriteBack writeBack);
+  // Record and drop file written back, once; the ways out with CallerData
+  // call it, and a way out may call it early, before a pause.
+  void SaveCallerData();
+  // This run never writes the record or the drop file back: they belong to
+  // a visit of the same caller on another node.
+  void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
   [[noreturn]] void FatalExit(const std::string& message, WriteBack writeBack);
   // Runs one file step (open, read, write, rename, directory change) and
   // returns its value. A file-access error (53, 70, 75) is waited on, a
@@ -88,6 +94,10 @@ class Door : public KeyWaitClient {
       ProgramError(error.Number);
     }
   }
+  // A file step whose failure must not end the visit: retried as above,
+  // then "<what> not written: error #n" is logged and it is given up.
+  // True when the step was done.
+  bool FileStepOrLog(const std::function<void()>& step, const std::string& what);
   DosFile OpenWithRetry(const std::string& name, OpenMode mode);
   // "Program error #n" to the log; the caller is told, nothing is written back.
   [[noreturn]] void ProgramError(int errorNumber);
@@ -138,8 +148,6 @@ class Door : public KeyWaitClient {
   void OtherKey(std::string_view key) override;
 
   void ShowBanner();
-  // Record and drop file written back, once.
-  void SaveCallerData();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
   // "Program ERROR, please notify the SysOp ..." to the caller.

@@ -12,7 +12,7 @@ void Door::ClearLocalConsole() {
 
 void Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
-  if (!State.Run.RecordLoaded || State.Run.CallerDataSaved) return;
+  if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return;
   SavePlayerRecord();
   State.Run.RecordUnflushed = true;
   RewriteDropFile();

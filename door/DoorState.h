@@ -31,6 +31,7 @@ struct RunFlags {
   bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
   bool CallerDataSaved = false;  // record and drop file are written back
   bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
+  bool WriteBackRefused = false; // the caller's visit on another node owns them
   int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
   int FatalDepth = 0;  // FatalExit entries: one inside the exit of another logs without waits
 };

@@ -38,6 +38,20 @@ void Door::WaitBeforeRetry(int e, int retries) {
   Host.GetConsole().Refresh();
 }
 
+bool Door::FileStepOrLog(const std::function<void()>& step, const std::string& what) {
+  std::string failure;
+  bool done = TryFileStep([&] {
+    try {
+      step();
+    } catch (const RuntimeError& e) {
+      failure = "error #" + std::to_string(e.Number) + (e.Note.empty() ? "" : " (" + e.Note + ")");
+      throw;
+    }
+  });
+  if (!done) AppendErrorLog(what + " not written: " + failure);
+  return done;
+}
+
 DosFile Door::OpenWithRetry(const std::string& name, OpenMode mode) {
   return RetryFileStep([&] { return DosFile::Open(name, mode); });
 }

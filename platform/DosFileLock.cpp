@@ -37,18 +37,24 @@ void SleepMs(int ms) {
 }  // namespace
 
 void DosFile::Lock(int64_t offset, int64_t length, bool exclusive, int boundMs) {
-  if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
-  struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
   // A blocking wait with a bound: poll the non-blocking form every few ms.
   int64_t deadline = MonotonicMs() + boundMs;
-  while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+  while (!TryLock(offset, length, exclusive)) {
+    if (MonotonicMs() >= deadline) throw RuntimeError(ErrorNumber::PermissionDenied, "run-time error 70 (" + path_ + " is locked)");
+    SleepMs(kPollMs);
+  }
+}
+
+bool DosFile::TryLock(int64_t offset, int64_t length, bool exclusive) {
+  if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
+  while (true) {
+    struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
     int err = errno;
     if (err == EINTR) continue;
     if (err == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);  // write lock on a read-only file
-    if (err != EAGAIN && err != EACCES) ThrowDosError(err, path_);
-    if (MonotonicMs() >= deadline) throw RuntimeError(ErrorNumber::PermissionDenied, "run-time error 70 (" + path_ + " is locked)");
-    SleepMs(kPollMs);
-    lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+    if (err == EAGAIN || err == EACCES) return false;
+    ThrowDosError(err, path_);
   }
 }
 

@@ -83,6 +83,8 @@ class DosFile {
   // Advisory lock of a byte range (length 0: to the end of the file). A lock
   // held by another holder is waited for up to boundMs, then RuntimeError 70.
   void Lock(int64_t offset, int64_t length, bool exclusive, int boundMs = 500);
+  // The same without waiting: false when another holder has it.
+  bool TryLock(int64_t offset, int64_t length, bool exclusive);
   void Unlock(int64_t offset, int64_t length);
 
   void Close();

@@ -24,6 +24,7 @@ class Shop {
   void WriteVisitRecord();
   bool VisitedToday();
   [[noreturn]] void TurnAway();
+  [[noreturn]] void TurnAwayInUse();
   [[noreturn]] void LeaveShop();
   void ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause);
 

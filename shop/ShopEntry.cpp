@@ -46,14 +46,16 @@ bool Shop::FindRegisterDirectory() {
 }
 
 void Shop::FindVisitRecord() {
-  door_.RetryFileStep([this] {
+  VisitLookup found = door_.RetryFileStep([this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
-    VisitLookup found = FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today,
-                                         door_.State.LockBoundMs);
-    State.VisitCount = found.VisitCount;
-    State.VisitRecordNumber = found.RecordNumber;
-    State.StoredDate = found.StoredDate;
+    return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
   });
+  if (!found.CountProblem.empty()) door_.AppendErrorLog(found.CountProblem);
+  if (found.InUseElsewhere) TurnAwayInUse();
+  State.VisitCount = found.VisitCount;
+  State.VisitRecordNumber = found.RecordNumber;
+  State.StoredDate = found.StoredDate;
+  State.VisitClaim = std::move(found.Claim);
 }
 
 bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.GetClock().Now()); }
@@ -61,12 +63,16 @@ bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.Get
 void Shop::WriteVisitRecord() {
   // No record: no "/CP" path was found, or the register had no room today.
   if (State.VisitRecordNumber <= 0) return;
-  door_.RetryFileStep([this] {
-    // The date of leaving, not of entering: a visit may span midnight.
-    std::string today = TodayStamp(door_.Host.GetClock().Now());
-    ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
-                       door_.State.LockBoundMs);
-  });
+  // A register that cannot be written (a full disk) costs the caller
+  // nothing but the date: the visit is logged and the way out goes on.
+  door_.FileStepOrLog(
+      [this] {
+        // The date of leaving, not of entering: a visit may span midnight.
+        std::string today = TodayStamp(door_.Host.GetClock().Now());
+        ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
+                           door_.State.LockBoundMs);
+      },
+      "Visit register " + VisitRecordsPath(State.RegisterDirectory));
 }
 
 void Shop::TurnAway() {
@@ -79,7 +85,23 @@ void Shop::TurnAway() {
   LeaveShop();
 }
 
+// The caller is in the shop on another node right now. That visit owns the
+// record: this one must never write it back, whatever way it ends.
+void Shop::TurnAwayInUse() {
+  door_.RefuseWriteBack();
+  door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away");
+  ClearWithLines(4);
+  Print("|10|Tam looks up from his counter: |12|\"Weren't you here a moment ago?\"");
+  Print("|10|You are in |9|Tam's Pawn Shop|10| on another node already. Finish that visit first.");
+  BlankLines(1);
+  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  door_.ExitDoor(WriteBack::Nothing);
+}
+
 void Shop::LeaveShop() {
+  // Record and drop file first: a host may kill the door during the
+  // credits' pause, and the register's date is worth less than the visit.
+  door_.SaveCallerData();
   WriteVisitRecord();
   ShowCredits(3, kTitleOnLeaving, 7);
   door_.ExitDoor(WriteBack::CallerData);

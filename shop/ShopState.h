@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DosFiles.h"
 #include "shop/ItemCatalogue.h"
 
 struct ShopState {
@@ -11,6 +12,7 @@ struct ShopState {
   int16_t VisitCount = 0;
   int16_t VisitRecordNumber = 0;  // 0 until the register was consulted
   std::string StoredDate;         // last visit's MMDDYY; empty for a new caller
+  DosFile VisitClaim;             // held open for the whole visit: one visit per caller at a time
 
   // Shop front.
   int16_t TipGiven = 0;

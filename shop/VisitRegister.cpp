@@ -17,12 +17,31 @@ int64_t RecordOffset(int number) { return (static_cast<int64_t>(number) - 1) * V
 
 std::string CountText(int16_t count) { return std::to_string(count) + "\r\n"; }
 
+// Far past the last record (32767 x 56 bytes): no record's lock meets it.
+constexpr int64_t kClaimBase = int64_t{1} << 40;
+
 // The locked count file for one whole step: the lock goes with the file.
 struct LockedCount {
   DosFile File;
   int16_t Count = 0;
   int64_t Length = 0;
+  std::string Problem;  // set when the file held no count that could be used
 };
+
+// Digits at the start, after blanks and an optional plus sign.
+bool StartsWithCount(std::string_view text) {
+  size_t at = text.find_first_not_of(' ');
+  if (at != std::string_view::npos && text[at] == '+') ++at;
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// Whole or partial records that PAWN.DAT holds.
+int16_t RecordsHeld(std::string_view directory) {
+  if (!DosFileExists(VisitRecordsPath(directory))) return 0;
+  DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Input);
+  int64_t n = (records.Length() + static_cast<int64_t>(VisitRecordSize) - 1) / static_cast<int64_t>(VisitRecordSize);
+  return static_cast<int16_t>(std::min<int64_t>(n, MaxVisitCount));
+}
 
 // Random mode creates a missing file without emptying one another node made;
 // a reader opens it read-only and creates nothing.
@@ -33,9 +52,16 @@ LockedCount OpenCount(std::string_view directory, bool exclusive, int boundMs) {
   c.Length = c.File.Length();
   std::string text = c.File.ReadAt(0, kCountBytesRead);
   text = text.substr(0, text.find_first_of("\r\n"));
-  // A count beyond the 16-bit field, or a negative one, is held at the ends.
+  // An empty file is a new register (a missing one counts as 0 too).
+  if (c.Length > 0 && !StartsWithCount(text)) {
+    c.Count = RecordsHeld(directory);
+    c.Problem = "PAWN.AMT holds no visit count (\"" + text.substr(0, 20) + "\"): " +
+                std::to_string(c.Count) + " records counted in PAWN.DAT instead";
+    return c;
+  }
+  // A count beyond the 16-bit field is held at the end: the register is full.
   double n = std::nearbyint(ReadNumber(text));
-  c.Count = static_cast<int16_t>(std::clamp(n, 0.0, static_cast<double>(MaxVisitCount)));
+  c.Count = static_cast<int16_t>(std::min(n, static_cast<double>(MaxVisitCount)));
   return c;
 }
 
@@ -53,10 +79,14 @@ void StoreCount(std::string_view directory, LockedCount& c, int16_t count) {
   c.Count = count;
 }
 
+// The counted records only: a lock to the end of the file would meet the
+// claims far past them.
 std::string ReadRecords(DosFile& records, int16_t count, int boundMs) {
-  records.Lock(0, 0, false, boundMs);
-  std::string bytes = records.ReadAt(0, static_cast<size_t>(count) * VisitRecordSize);
-  records.Unlock(0, 0);
+  if (count <= 0) return {};
+  int64_t length = static_cast<int64_t>(count) * static_cast<int64_t>(VisitRecordSize);
+  records.Lock(0, length, false, boundMs);
+  std::string bytes = records.ReadAt(0, static_cast<size_t>(length));
+  records.Unlock(0, length);
   return bytes;
 }
 
@@ -84,12 +114,15 @@ int16_t FindName(std::string_view all, int16_t count, const std::string& name) {
   return 0;
 }
 
-// A full register: the first stored record whose caller was not here today.
-// A blank date marks a record just claimed for a caller still in the shop.
-int16_t FindReusable(std::string_view all, int16_t count, std::string_view today) {
+// A full register: the first stored record whose caller was not here today
+// and that `claim` can take (its caller is not in the shop right now).
+// A blank date marks a record of a new caller, who may still be in the shop.
+template <typename Claim>
+int16_t FindReusable(std::string_view all, int16_t count, std::string_view today, Claim&& claim) {
   for (int n = 1; n <= count; ++n) {
     std::string_view stamp = RecordStamp(all, n);
-    if (stamp.size() == VisitStampWidth && stamp != today && stamp != kBlankStamp)
+    if (stamp.size() == VisitStampWidth && stamp != today && stamp != kBlankStamp &&
+        claim(static_cast<int16_t>(n)))
       return static_cast<int16_t>(n);
   }
   return 0;
@@ -115,25 +148,41 @@ VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view caller
                              std::string_view today, int lockBoundMs) {
   const std::string name = PadText(callerName, VisitNameWidth);
   LockedCount count = OpenCount(directory, true, lockBoundMs);
-  if (count.Length == 0) StoreCount(directory, count, 0);
+  VisitLookup found;
+  found.CountProblem = count.Problem;
+  // Repaired at once, so the log tells of it once.
+  if (count.Length == 0 || !count.Problem.empty()) StoreCount(directory, count, count.Count);
 
   DosFile records = DosFile::Open(VisitRecordsPath(directory), OpenMode::Random);
   std::string all = ReadRecords(records, count.Count, lockBoundMs);
 
-  VisitLookup found;
-  if (int16_t n = FindName(all, count.Count, name)) {
-    found.RecordNumber = n;
+  auto claim = [&](int16_t number) { return records.TryLock(kClaimBase + number, 1, true); };
+  int16_t n = FindName(all, count.Count, name);
+  bool added = false, claimed = false;
+  if (n > 0) {
     found.StoredDate = std::string(RecordStamp(all, n));
   } else if (count.Count < MaxVisitCount) {
-    StoreCount(directory, count, static_cast<int16_t>(count.Count + 1));
-    found.RecordNumber = count.Count;
-  } else if (int16_t n = FindReusable(all, count.Count, today)) {
-    // Claimed now, under the count's lock, so no other node takes it too.
-    WriteLocked(records, RecordOffset(n), name + kBlankStamp, lockBoundMs);
-    found.RecordNumber = n;
+    n = static_cast<int16_t>(count.Count + 1);
+    added = true;
+  } else {
+    n = FindReusable(all, count.Count, today, claim);
+    added = claimed = n > 0;
   }
   found.VisitCount = count.Count;
-  records.Close();
+  if (n == 0) return found;  // a full register of today's callers: no record, no claim
+  if (!claimed && !claim(n)) {
+    found.InUseElsewhere = true;
+    return found;
+  }
+  if (added) {
+    // The name first, then the count: a failure between them leaves a
+    // record nobody counts, never a count without a name.
+    WriteLocked(records, RecordOffset(n), name + kBlankStamp, lockBoundMs);
+    if (n > count.Count) StoreCount(directory, count, n);
+  }
+  found.VisitCount = count.Count;
+  found.RecordNumber = n;
+  found.Claim = std::move(records);
   count.File.Close();
   return found;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DosFiles.h"
 
 constexpr size_t VisitRecordSize = 56;
 constexpr size_t VisitNameWidth = 50;
@@ -34,15 +35,30 @@ std::string TodayStamp(const LocalTime& now);
 struct VisitLookup {
   int16_t VisitCount = 0;    // PAWN.AMT after the step
   int16_t RecordNumber = 0;  // from 1; 0 when the caller could not be given a record
-  std::string StoredDate;    // the record's 6 date bytes; empty for a new caller
+  std::string StoredDate;    // the record's 6 date bytes; empty for a caller added now
+  // The caller's claim on the record, held as long as this file stays open:
+  // an exclusive lock on a byte of PAWN.DAT far past every record, so the
+  // kernel drops it however the door ends and no stale claim is left.
+  DosFile Claim;
+  bool InUseElsewhere = false;  // another door holds the claim: the caller is in the shop there
+  std::string CountProblem;     // for the log when PAWN.AMT held no count
 };
 
 // Finds the caller's record by the exact 50-byte name (first match), or
-// counts a new one: PAWN.AMT is raised at once, the record itself is first
-// written when the caller leaves. A register already full takes over the
-// first record dated another day than `today` (its caller may enter today
-// all the same, so nothing is lost), claiming it at once with the new name
-// and a blank date; with none, the caller gets record number 0.
+// adds a new one: its name and a blank date are written at once, then
+// PAWN.AMT is raised, all under the count's lock, so a caller who hangs up
+// is found again next time and never counted twice. A register already full
+// takes over the first record dated another day than `today` (its caller
+// may enter today all the same, so nothing is lost); with none, the caller
+// gets record number 0 and no claim.
+//
+// The record is then claimed for this visit; when another door holds that
+// claim the lookup says InUseElsewhere and changes nothing.
+//
+// A PAWN.AMT that holds no number, or a negative one, is never read as 0
+// (the next new caller would overwrite the first): the records PAWN.DAT
+// holds are counted instead, PAWN.AMT is rewritten with that count, and
+// CountProblem says what was found.
 VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
                              std::string_view today, int lockBoundMs = DefaultLockBoundMs);
 

@@ -3,7 +3,7 @@
 // time Bob's record is written back whole with the changes made up to that
 // point and no other byte of the player file moves; the drop file is
 // rewritten, the log tells of the lost carrier, and the register holds the
-// visit only once it has reached the exit credits.
+// visit's date only once it has reached the exit credits.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -257,8 +257,8 @@ TEST_P(FaultDuringVisit, TheRecordIsWrittenBackWholeWithTheChangesSoFar) {
     world.ExpectDropFileRewritten();
   EXPECT_EQ(world.LastLogMessage(), "Carrier Lost!!, Terminating...");
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
-  EXPECT_EQ(world.RegisterRecord(1),
-            progress.RegisterWritten ? PadText("Bob Caller", 50) + TodayStamp() : std::string());
+  // Bob's entry is written when he enters; the date only on a regular way out.
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + (progress.RegisterWritten ? TodayStamp() : "      "));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {

@@ -21,7 +21,9 @@ PlayerRecord VisitWithChange(ShopWorld& world, const std::function<void()>& chan
   Progress progress(caller, world.before);
   EXPECT_TRUE(EnterAndDeposit(progress));
   change();
-  EXPECT_TRUE(IntoTheLeavingCredits(progress));
+  // The record and the drop file are saved before the credits: a failure
+  // there ends the run before them.
+  caller.process->Send("r");
   EXPECT_EQ(caller.process->WaitExit(std::chrono::seconds(30)), std::optional<int>(0));
   return progress.Expected;
 }

@@ -28,20 +28,12 @@ std::vector<std::string> LogMessages(const ShopWorld& world) {
   return messages;
 }
 
-void Visit(ShopWorld& world, const std::function<void()>& prepareDoor = {}) {
-  CallerSession caller(world.fixture, 1, true, prepareDoor);
-  Progress progress(caller, world.before);
-  ASSERT_TRUE(EnterAndDeposit(progress));
-  ASSERT_TRUE(caller.LeaveShop());
-  world.ExpectPlayerFile(progress.Expected);
-}
-
 TEST(HostileFiles, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorUsed) {
   ShopWorld world;
   std::string victim = world.fixture.Root + "/victim.txt";
   world.fixture.WriteFile(victim, "the BBS user's own file\n");
   fs::create_symlink(victim, world.fixture.GameDir + "/INFO$$$$.1");
-  Visit(world);
+  DepositAndLeave(world);
   EXPECT_EQ(world.fixture.ReadFile(victim), "the BBS user's own file\n");
   EXPECT_TRUE(fs::is_symlink(world.fixture.GameDir + "/INFO$$$$.1"));
   EXPECT_FALSE(fs::is_symlink(world.DropFile()));
@@ -51,7 +43,7 @@ TEST(HostileFiles, ALinkPlantedAtTheTemporaryNameIsNeitherFollowedNorUsed) {
 TEST(HostileFiles, APrivateDropFileStaysPrivateUnderAnOpenUmask) {
   ShopWorld world;
   ASSERT_EQ(chmod(world.DropFile().c_str(), 0600), 0);
-  Visit(world, [] { umask(0); });
+  DepositAndLeave(world, [] { umask(0); });
   world.ExpectDropFileRewritten();
   struct stat st;
   ASSERT_EQ(stat(world.DropFile().c_str(), &st), 0);

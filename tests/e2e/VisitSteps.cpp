@@ -35,3 +35,11 @@ bool IntoTheLeavingCredits(Progress& p) {
   p.RegisterWritten = true;
   return true;
 }
+
+void DepositAndLeave(ShopWorld& world, const std::function<void()>& prepareDoor) {
+  CallerSession caller(world.fixture, 1, true, prepareDoor);
+  Progress progress(caller, world.before);
+  ASSERT_TRUE(EnterAndDeposit(progress));
+  ASSERT_TRUE(caller.LeaveShop());
+  world.ExpectPlayerFile(progress.Expected);
+}

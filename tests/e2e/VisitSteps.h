@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CallerSession.h"
+#include "ShopWorld.h"
 
 inline constexpr char kContinue[] = "Press any key to continue";
 
@@ -28,3 +29,5 @@ bool EnterAndDeposit(Progress& p);
 bool TellTip(Progress& p);
 // The menu's R, through the register's write, to the first dot of the credits.
 bool IntoTheLeavingCredits(Progress& p);
+// A whole visit of Bob's with a deposit; checks that his record keeps it.
+void DepositAndLeave(ShopWorld& world, const std::function<void()>& prepareDoor = {});

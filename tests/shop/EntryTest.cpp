@@ -81,6 +81,17 @@ TEST_F(EntryTest, ASecondVisitTheSameDayIsTurnedAway) {
   EXPECT_EQ(Dat(), Record("030524"));
 }
 
+TEST_F(EntryTest, ABrokenVisitCountIsLoggedAndNeverAFreshStart) {
+  files.WriteFile(files.DoorDir + "/PAWN.AMT", "-1\r\n");
+  files.WriteFile(files.DoorDir + "/PAWN.DAT", PadText("Ann", 50) + "030424" + Record("030424"));
+  VisitAt(3, 5);
+  EXPECT_EQ(Dat(), PadText("Ann", 50) + "030424" + Record("030524"));  // Ann kept, Bob found
+  EXPECT_EQ(Amt(), "2\r\n");
+  EXPECT_NE(Log().find("PAWN.AMT holds no visit count (\"-1\"): 2 records counted in PAWN.DAT instead\r\n"),
+            std::string::npos)
+      << Log();
+}
+
 TEST_F(EntryTest, TheNextDayTheCallerIsLetInAgain) {
   VisitAt(3, 5);
   std::string screen = VisitAt(3, 6);

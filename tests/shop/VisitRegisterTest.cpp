@@ -42,7 +42,7 @@ TEST_F(VisitRegisterTest, FirstCallerOnAFreshSystem) {
   EXPECT_EQ(found.RecordNumber, 1);
   EXPECT_EQ(found.StoredDate, "");
   EXPECT_EQ(Amt(), "1\r\n");
-  EXPECT_EQ(Dat(), "");  // written when the caller leaves
+  EXPECT_EQ(Dat(), Record("Bob", "      "));  // the date is written when the caller leaves
 
   WriteVisitRecord(Dir(), 1, "Bob", "030524");
   EXPECT_EQ(Dat(), Record("Bob", "030524"));
@@ -83,18 +83,74 @@ TEST_F(VisitRegisterTest, ACountedCallerWithoutARecordIsNotFound) {
   EXPECT_EQ(found.RecordNumber, 3);
 }
 
+TEST_F(VisitRegisterTest, ACallerWhoHangsUpIsFoundAgainAndCountedOnce) {
+  for (int visit = 0; visit < 3; ++visit) {
+    VisitLookup bob = FindOrAddVisitor(Dir(), "Bob", "030524");
+    EXPECT_EQ(bob.RecordNumber, 1);
+    EXPECT_NE(bob.StoredDate, "030524");  // let in each time
+  }
+  EXPECT_EQ(Amt(), "1\r\n");
+  EXPECT_EQ(Dat(), Record("Bob", "      "));
+}
+
+TEST_F(VisitRegisterTest, ACallerInTheShopIsClaimedUntilTheClaimCloses) {
+  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "1\r\n");
+  dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424"));
+  VisitLookup first = FindOrAddVisitor(Dir(), "Ann", "030524");
+  ASSERT_EQ(first.RecordNumber, 1);
+  EXPECT_FALSE(first.InUseElsewhere);
+  EXPECT_TRUE(first.Claim.IsOpen());
+
+  VisitLookup second = FindOrAddVisitor(Dir(), "Ann", "030524");
+  EXPECT_TRUE(second.InUseElsewhere);
+  EXPECT_EQ(second.RecordNumber, 0);
+  EXPECT_FALSE(second.Claim.IsOpen());
+  // Others come and go, and the claimed record's date can still be written.
+  VisitLookup bob = FindOrAddVisitor(Dir(), "Bob", "030524");
+  EXPECT_EQ(bob.RecordNumber, 2);
+  EXPECT_FALSE(bob.InUseElsewhere);
+  WriteVisitRecord(Dir(), 1, "Ann", "030524", 5);
+  EXPECT_EQ(ListVisitRecords(Dir(), 5).size(), 2u);
+  EXPECT_EQ(ForgetVisitor(Dir(), "Ann", 5), 1);
+  EXPECT_EQ(Amt(), "2\r\n");
+
+  first.Claim.Close();  // as the kernel does when the door ends, however it ends
+  VisitLookup again = FindOrAddVisitor(Dir(), "Ann", "030524");
+  EXPECT_EQ(again.RecordNumber, 1);
+  EXPECT_FALSE(again.InUseElsewhere);
+}
+
+// Never read as 0, which would give the next new caller record 1 over Ann's.
+TEST_F(VisitRegisterTest, ACountFileWithoutACountIsReportedAndTheRecordsCounted) {
+  const std::pair<const char*, const char*> broken[] = {
+      {"-4\r\n", "\"-4\""}, {"abc\r\n", "\"abc\""}, {"\r\n", "\"\""}, {"  \r\n7\r\n", "\"  \""}};
+  for (auto [amt, shown] : broken) {
+    dir.WriteFile(dir.DoorDir + "/PAWN.AMT", amt);
+    dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424") + Record("Bob", "030424"));
+    VisitLookup cid = FindOrAddVisitor(Dir(), "Cid", "030524");
+    EXPECT_EQ(cid.RecordNumber, 3) << amt;
+    EXPECT_EQ(cid.CountProblem,
+              std::string("PAWN.AMT holds no visit count (") + shown + "): 2 records counted in PAWN.DAT instead")
+        << amt;
+    EXPECT_EQ(Amt(), "3\r\n") << amt;
+    EXPECT_EQ(Dat().substr(0, 112), Record("Ann", "030424") + Record("Bob", "030424")) << amt;
+    // Repaired: the next lookup finds a count and says nothing.
+    VisitLookup ann = FindOrAddVisitor(Dir(), "Ann", "030524");
+    EXPECT_EQ(ann.RecordNumber, 1);
+    EXPECT_EQ(ann.CountProblem, "");
+  }
+}
+
 TEST_F(VisitRegisterTest, TheCountIsRewrittenWhole) {
   dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "0005\r\n");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 6);
   EXPECT_EQ(Amt(), "6\r\n");
   dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "9");
-  EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 10);
+  EXPECT_EQ(FindOrAddVisitor(Dir(), "Cid", "x").RecordNumber, 10);
   EXPECT_EQ(Amt(), "10\r\n");
 }
 
-TEST_F(VisitRegisterTest, ACountBeyondSixteenBitsOrBelowZeroIsHeldAtTheEnds) {
-  dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "-4\r\n");
-  EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").RecordNumber, 1);
+TEST_F(VisitRegisterTest, ACountBeyondSixteenBitsIsAFullRegister) {
   dir.WriteFile(dir.DoorDir + "/PAWN.AMT", "99999\r\n");
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Bob", "x").VisitCount, MaxVisitCount);
   EXPECT_EQ(Amt(), "99999\r\n");  // full: nothing added, nothing rewritten
@@ -115,8 +171,10 @@ TEST_F(VisitRegisterTest, AFullRegisterTakesOverARecordNotDatedToday) {
   std::string dat = Dat();
   EXPECT_EQ(dat.size(), all.size());
   EXPECT_EQ(dat.substr(2 * 56, 56), Record("Newcomer", "      "));
-  // Claimed at once: the next newcomer gets another record.
+  // Claimed at once: the next newcomer gets another record, also while the
+  // first is still in the shop.
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Second", "030524").RecordNumber, 4);
+  found.Claim.Close();
   EXPECT_EQ(FindOrAddVisitor(Dir(), "Newcomer", "030524").RecordNumber, 3);
 }
 

@@ -1,0 +1,83 @@
+// One caller, one visit at a time, and a register that counts each caller
+// once: the same caller started on a second node while still in the shop
+// on the first is turned away without touching the record, and a new
+// caller who hangs up again and again is one entry in the register.
+#include <gtest/gtest.h>
+
+#include "ShopWorld.h"
+#include "VisitSteps.h"
+
+namespace {
+
+const char kInUse[] = "on another node already";
+
+// Node 1 is the first visit; the second is started on `secondNode` (2, or 1
+// again: a node number started twice shares the drop file too).
+class SecondVisit : public ::testing::TestWithParam<int> {};
+
+TEST_P(SecondVisit, IsTurnedAwayAndCostsTheFirstNothing) {
+  const int secondNode = GetParam();
+  ShopWorld world;
+  if (secondNode != 1) {
+    world.fixture.WriteConfig(secondNode);
+    DropFileSetup d;
+    d.PlayerNumber = ShopWorld::CallerRecord - 1;
+    d.PlayerName = "Bob";
+    world.fixture.WriteDropFile(d, secondNode);
+  }
+  CallerSession first(world.fixture);
+  Progress progress(first, world.before);
+  ASSERT_TRUE(EnterAndDeposit(progress));
+
+  std::string dropOfSecond = world.fixture.ReadFile(world.fixture.DropPath(secondNode));
+  CallerSession second(world.fixture, secondNode);
+  ASSERT_TRUE(second.Expect(kInUse));
+  ASSERT_TRUE(second.Answer("Press any key to continue", " "));
+  EXPECT_EQ(second.WaitExit(), std::optional<int>(0));
+  // The second visit wrote nothing back: Bob's record is as he came in.
+  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()), world.playerFileBefore);
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DropPath(secondNode)), dropOfSecond);
+  EXPECT_EQ(world.LastLogMessage(), "Bob Caller is in the shop on another node: turned away");
+
+  // The first visit goes on and keeps its deposit.
+  ASSERT_TRUE(Deposit(progress, 100));
+  ASSERT_TRUE(first.LeaveShop());
+  world.ExpectPlayerFile(progress.Expected);
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.DAT"), PadText("Bob Caller", 50) + TodayStamp());
+}
+
+INSTANTIATE_TEST_SUITE_P(OfTheSameCaller, SecondVisit, ::testing::Values(2, 1),
+                         [](const auto& info) { return info.param == 1 ? "SameNode" : "OtherNode"; });
+
+TEST(OneVisit, ACallerKilledInTheShopLeavesNoClaimBehind) {
+  ShopWorld world;
+  {
+    CallerSession first(world.fixture);
+    ASSERT_TRUE(first.EnterShop());
+    first.process->Signal(SIGKILL);
+    first.WaitExit();
+  }
+  DepositAndLeave(world);
+}
+
+TEST(OneVisit, ANewCallerWhoHangsUpThreeTimesIsCountedOnce) {
+  ShopWorld world;
+  const std::string entry = PadText("Bob Caller", 50);
+  for (int call = 0; call < 3; ++call) {
+    CallerSession caller(world.fixture);
+    ASSERT_TRUE(caller.Expect("Press any key to continue"));
+    caller.process->HangUp();
+    EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
+    EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n") << "call " << call;
+    EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.DAT"), entry + "      ") << "call " << call;
+  }
+  // Still let in today, and dated once he leaves through the shop.
+  CallerSession caller(world.fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  ASSERT_TRUE(caller.LeaveShop());
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
+  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.DAT"), entry + TodayStamp());
+}
+
+}  // namespace
