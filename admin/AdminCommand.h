@@ -32,3 +32,5 @@ extern const AdminCommand PlayerShowCommand;
 extern const AdminCommand RegisterListCommand;
 extern const AdminCommand RegisterForgetCommand;
 extern const AdminCommand ConfigCheckCommand;
+extern const AdminCommand NodesCommand;
+extern const AdminCommand WatchCommand;

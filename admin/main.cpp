@@ -11,7 +11,8 @@
 namespace {
 
 const AdminCommand* const Commands[] = {&DemoCommand, &PlayerShowCommand, &RegisterListCommand,
-                                        &RegisterForgetCommand, &ConfigCheckCommand};
+                                        &RegisterForgetCommand, &ConfigCheckCommand, &NodesCommand,
+                                        &WatchCommand};
 
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;

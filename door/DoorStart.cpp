@@ -35,6 +35,8 @@ void Door::StartDoor() {
   ShowBanner();
   ParseCommandLine();
   ReadConfiguration(State.Command.NodeConfigFile);
+  // The node's console can be watched from here on (pawnshop-admin watch).
+  Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   ReadDropFile();
   // Only now is it known whether the sysop's console is the caller's too.
   Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "door/Door.h"
+#include "door/PlayerRecord.h"
 
 void Door::WaitBegins() {
   // The time-out counts the clock's minute changes from here on, so the
@@ -13,6 +14,7 @@ void Door::WaitPass() {
   CheckTermination();
   FatalOnError([&] { ShowStatusLine(); });
   UpdateTimeLeft();
+  if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(State.Status.Text), State.Time.Left());
   if (State.Time.Left() < 3) TimeLimitExit(TimeLimit::Expired);
   if (State.Time.MinutesWaited() >= 3) TimeLimitExit(TimeLimit::KeyboardTimeOut);
 }

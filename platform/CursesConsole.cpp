@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -176,8 +177,33 @@ void CursesConsole::Refresh() {
   }
   shadow_ = video_.Bytes;
   shadowValid_ = true;
+  DrawNote();
   PlaceCursor();
   wrefresh(stdscr);
+}
+
+void CursesConsole::SetNote(std::string text) {
+  note_ = std::move(text);
+  shadowValid_ = false;  // the line it covered, if any, comes back
+}
+
+void CursesConsole::TerminalSize(int& lines, int& columns) {
+  lines = columns = 0;
+  if (!screen_) return;
+  set_term(screen_);
+  getmaxyx(stdscr, lines, columns);
+}
+
+void CursesConsole::DrawNote() {
+  if (note_.empty()) return;
+  int lines, columns;
+  getmaxyx(stdscr, lines, columns);
+  int line = lines > VideoMemory::Rows ? VideoMemory::Rows : 0;
+  std::string text = note_.substr(0, static_cast<size_t>(std::max(columns, 0)));
+  text.resize(static_cast<size_t>(std::max(columns, 0)), ' ');
+  wattr_set(stdscr, A_REVERSE, 0, nullptr);
+  mvwaddnstr(stdscr, line, 0, text.c_str(), columns);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
 }
 
 void CursesConsole::QueueWideChar(wchar_t wc) {

@@ -46,12 +46,18 @@ class CursesConsole : public Console {
   // terminal are not seen by poll() on KeyFd.
   bool HasPendingKey();
   bool Headless() const { return screen_ == nullptr; }
+  // A line of the program's own (a watcher's help) on the terminal's line
+  // below the 25 rows; on a terminal without one it covers the top line.
+  void SetNote(std::string text);
+  // The terminal's size in lines and columns; 0 x 0 when headless.
+  void TerminalSize(int& lines, int& columns);
 
  private:
   bool OpenTerminal(int inFd, int outFd);
   void SetUpScreen();
   void DrawCell(int row, int column);
   void PlaceCursor();
+  void DrawNote();
   void FetchKeys();
   void ReadEscapeSequence();
   void QueueWideChar(wchar_t wc);
@@ -72,4 +78,5 @@ class CursesConsole : public Console {
   ScreenRowsShown shown_;  // the screen rows on the terminal's lines
   int cursorState_ = -1;  // curs_set value in force
   std::deque<std::string> pending_;
+  std::string note_;
 };

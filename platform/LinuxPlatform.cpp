@@ -43,36 +43,58 @@ LinuxPlatform::~LinuxPlatform() {
 
 void LinuxPlatform::RestoreTerminals() {
   kit_.ClosePort();
-  console_.Restore();
+  watched_.Restore();
+}
+
+void LinuxPlatform::ShareConsole(const std::string& doorFolder, int node) {
+  share_.Open(doorFolder, node);
+}
+
+void LinuxPlatform::DescribeNode(std::string_view caller, int minutesLeft) {
+  share_.Describe(caller, minutesLeft);
+}
+
+int LinuxPlatform::PollWithShare(pollfd* more, int count, int milliseconds) {
+  constexpr int kOwn = 3;  // the termination pipe and at most two more
+  pollfd fds[kOwn + ConsoleShare::MaxPollFds];
+  int n = 0;
+  fds[n++] = {TerminationWakeFd(), POLLIN, 0};
+  for (int i = 0; i < count && n < kOwn; ++i) fds[n++] = more[i];
+  int shared = share_.PollFds(fds + n, ConsoleShare::MaxPollFds);
+  int ready = poll(fds, static_cast<nfds_t>(n + shared), milliseconds);
+  for (int i = 0; i + 1 < n; ++i) more[i].revents = fds[1 + i].revents;
+  // Also on a time-out: a client that never asked anything is let go.
+  if (shared > 0) share_.Service(fds + n, ready > 0 ? shared : 0);
+  return ready;
 }
 
 bool LinuxPlatform::TerminationRequested() { return TerminationSignalled(); }
 
 void LinuxPlatform::FlushAndDraw() {
   kit_.Flush();
-  console_.Refresh();
+  watched_.Refresh();
 }
 
 void LinuxPlatform::Sleep(int milliseconds) {
   FlushAndDraw();
   int64_t deadline = MonotonicMs() + milliseconds;
-  pollfd wake{TerminationWakeFd(), POLLIN, 0};
   while (!TerminationRequested()) {
     int64_t left = deadline - MonotonicMs();
     if (left <= 0) break;
-    poll(&wake, 1, static_cast<int>(left));  // EINTR: go round, the deadline holds
+    // EINTR: go round, the deadline holds. Watchers are served meanwhile;
+    // their keys wait for the door's next look at the keyboard.
+    PollWithShare(nullptr, 0, static_cast<int>(left));
   }
 }
 
 void LinuxPlatform::WaitForInput(int milliseconds) {
   FlushAndDraw();
-  if (TerminationRequested() || console_.HasPendingKey()) return;
-  pollfd fds[3] = {
+  if (TerminationRequested() || console_.HasPendingKey() || share_.HasKey()) return;
+  pollfd fds[2] = {
       {kit_.ReadFd(), POLLIN, 0},
       {console_.KeyFd(), POLLIN, 0},
-      {TerminationWakeFd(), POLLIN, 0},
   };
-  if (poll(fds, 3, milliseconds < 0 ? 0 : milliseconds) <= 0) return;
+  if (PollWithShare(fds, 2, milliseconds < 0 ? 0 : milliseconds) <= 0) return;
   // The sysop's terminal went away: stop drawing there rather than spin.
   if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) console_.Restore();
 }

@@ -2,6 +2,8 @@
 // The narrow set of services the door runs on: clock, line, console, waits
 // and termination signals. Tests supply fakes of all of it.
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -29,4 +31,10 @@ class Platform {
 
   // Flushes what was written to the file down to the disk.
   virtual void SyncToDisk(DosFile& file) { file.Sync(); }
+
+  // Offers the console (screen and keyboard) to the sysop's watchers from
+  // now on, through the door's folder; nothing where there is no such thing.
+  virtual void ShareConsole(const std::string& /*doorFolder*/, int /*node*/) {}
+  // Who is on the node and the minutes left, for the sysop's list of nodes.
+  virtual void DescribeNode(std::string_view /*caller*/, int /*minutesLeft*/) {}
 };

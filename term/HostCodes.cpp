@@ -17,31 +17,45 @@ std::optional<int16_t> CodeColor(char code) {
   return static_cast<int16_t>(at + 1);
 }
 
-}  // namespace
-
-// A backtick that ends the text has no code character and is dropped.
-void ConvertHostCodes(ColorOutput& output, int16_t ansiMode, std::string& text) {
-  size_t tick = text.find(kBacktick);
-  if (tick == std::string::npos) return;
-
-  const ColorTriple saved = output.CurrentColor;
-  const bool ansi = ansiMode == 1;
+// Each code becomes what `sequence` gives for its colour. A backtick that
+// ends the text has no code character and is dropped.
+template <typename Sequence>
+std::string ReplaceCodes(std::string_view text, Sequence sequence) {
   std::string converted;
   size_t copyFrom = 0;
   int16_t color = 0;  // an unknown code repeats the previous colour, black at first
-  while (tick != std::string::npos) {
+  size_t tick = text.find(kBacktick);
+  while (tick != std::string_view::npos) {
     if (tick > copyFrom) converted.append(text, copyFrom, tick - copyFrom);
     if (tick + 1 >= text.size()) {
       copyFrom = text.size();
       break;
     }
     color = CodeColor(text[tick + 1]).value_or(color);
-    if (ansi) converted += output.BuildColorSequence(color, 0, 0);
+    converted += sequence(color);
     copyFrom = tick + 2;
     // The code character itself may start the next code ("``").
     tick = text.find(kBacktick, tick + 1);
   }
   if (copyFrom < text.size()) converted.append(text, copyFrom);
-  if (ansi) converted += output.BuildColorSequence(saved.Foreground, saved.Background, saved.Blink);
+  return converted;
+}
+
+}  // namespace
+
+void ConvertHostCodes(ColorOutput& output, int16_t ansiMode, std::string& text) {
+  if (text.find(kBacktick) == std::string::npos) return;
+  if (ansiMode != 1) {
+    text = WithoutHostCodes(text);
+    return;
+  }
+  const ColorTriple saved = output.CurrentColor;
+  std::string converted =
+      ReplaceCodes(text, [&](int16_t color) { return output.BuildColorSequence(color, 0, 0); });
+  converted += output.BuildColorSequence(saved.Foreground, saved.Background, saved.Blink);
   text = std::move(converted);
+}
+
+std::string WithoutHostCodes(std::string_view text) {
+  return ReplaceCodes(text, [](int16_t) { return std::string(); });
 }

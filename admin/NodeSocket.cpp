@@ -1,0 +1,124 @@
+#include "admin/NodeSocket.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "admin/AdminCommand.h"
+#include "platform/LocalSocket.h"
+
+namespace {
+constexpr int kStatusWaitMs = 2000;
+}
+
+std::vector<int> NodesWithSocket(const std::string& doorDir) {
+  DIR* dir = opendir(doorDir.c_str());
+  if (!dir) throw AdminFailure{AdminExit::Problem, doorDir + ": " + std::strerror(errno)};
+  std::vector<int> nodes;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    constexpr std::string_view prefix = "pawnshop-node", suffix = ".sock";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+      continue;
+    std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    int node = std::stoi(digits);
+    if (ConsoleSocketName(node) == name) nodes.push_back(node);
+  }
+  closedir(dir);
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+NodeSocket::NodeSocket(const std::string& doorDir, int node) {
+  fd_ = ConnectInFolder(doorDir, ConsoleSocketName(node));
+  if (fd_ >= 0) {
+    outcome_ = Outcome::Connected;
+    return;
+  }
+  int error = errno;
+  std::string where = doorDir + "/" + ConsoleSocketName(node);
+  if (error == ENOENT || error == ECONNREFUSED) {
+    outcome_ = Outcome::NotRunning;
+    problem_ = "node " + std::to_string(node) + " is not running (no door listens on " + where + ")";
+  } else if (error == EACCES || error == EPERM) {
+    outcome_ = Outcome::NotAllowed;
+    problem_ = "node " + std::to_string(node) + ": not allowed (" + where +
+               " is for the door's own user and root only)";
+  } else {
+    problem_ = where + ": " + std::strerror(error);
+  }
+}
+
+NodeSocket::~NodeSocket() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool NodeSocket::Send(char type, std::string_view payload) {
+  std::string bytes = EncodeShareMessage(type, payload);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::optional<ShareMessage> NodeSocket::Buffered() {
+  ShareMessage message;
+  switch (reader_.Next(message)) {
+    case ShareMessageReader::Result::Message: return message;
+    case ShareMessageReader::Result::Bad: closed_ = true; return std::nullopt;
+    case ShareMessageReader::Result::NeedMore: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<ShareMessage> NodeSocket::Receive(int timeoutMs) {
+  for (;;) {
+    if (auto message = Buffered()) return message;
+    if (closed_) return std::nullopt;
+    pollfd fd{fd_, POLLIN, 0};
+    int ready = poll(&fd, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buffer[8192];
+    ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      closed_ = true;
+      return std::nullopt;
+    }
+    reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+std::optional<NodeStatusInfo> AskNode(const std::string& doorDir, int node, std::string& problem) {
+  problem.clear();
+  NodeSocket socket(doorDir, node);
+  if (socket.State() == NodeSocket::Outcome::NotRunning) return std::nullopt;
+  if (socket.State() != NodeSocket::Outcome::Connected) {
+    problem = socket.Problem();
+    return std::nullopt;
+  }
+  // A killed door's socket refuses; a door that is alive answers within a
+  // second (it looks at its sockets at least once a second).
+  if (!socket.Send(ShareProtocol::Status, std::string(1, static_cast<char>(ShareProtocol::Version))))
+    return std::nullopt;
+  std::optional<ShareMessage> reply = socket.Receive(kStatusWaitMs);
+  NodeStatusInfo info;
+  if (reply && reply->Type == ShareProtocol::NodeStatus && DecodeNodeStatus(reply->Payload, info)) return info;
+  if (reply && reply->Type == ShareProtocol::Refused) {
+    problem = "node " + std::to_string(node) + ": " + reply->Payload;
+  } else if (!reply && !socket.Closed()) {
+    problem = "node " + std::to_string(node) + ": the door does not answer (busy or stopped?)";
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The client's end of a node's console socket (the protocol is in
+// platform/ConsoleShareProtocol.h), as watch and nodes use it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ConsoleShareProtocol.h"
+
+// The node numbers that have a socket file in the door's folder, in order.
+// A file is no proof of a live door: a killed one leaves it behind. An
+// AdminFailure when the folder cannot be read.
+std::vector<int> NodesWithSocket(const std::string& doorDir);
+
+class NodeSocket {
+ public:
+  enum class Outcome { Connected, NotRunning, NotAllowed, Failed };
+  // NotRunning: no socket, or no live door behind it.
+  NodeSocket(const std::string& doorDir, int node);
+  ~NodeSocket();
+  NodeSocket(const NodeSocket&) = delete;
+  NodeSocket& operator=(const NodeSocket&) = delete;
+
+  Outcome State() const { return outcome_; }
+  // Why it is not connected, in words.
+  const std::string& Problem() const { return problem_; }
+  int Fd() const { return fd_; }
+
+  bool Send(char type, std::string_view payload);
+  // The next message, waiting up to timeoutMs (-1: for ever); nothing on a
+  // time-out, an end of the stream (Closed() then says so) or bad data.
+  std::optional<ShareMessage> Receive(int timeoutMs);
+  // A message already read from the socket, without waiting.
+  std::optional<ShareMessage> Buffered();
+  bool Closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::Failed;
+  std::string problem_;
+  ShareMessageReader reader_{ShareProtocol::MaxDoorPayload};
+  bool closed_ = false;
+};
+
+// Asks a node who is there. Nothing when no live door answers (it ended or
+// was killed); `problem` is then set when something other than that happened.
+std::optional<NodeStatusInfo> AskNode(const std::string& doorDir, int node, std::string& problem);

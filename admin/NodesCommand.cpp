@@ -1,0 +1,62 @@
+// nodes: the nodes whose door is running now, asked through their console
+// sockets; a socket file without a live door behind it is not listed.
+#include <ctime>
+#include <iostream>
+#include <ostream>
+
+#include "admin/AdminCommand.h"
+#include "admin/Arguments.h"
+#include "admin/NodeSocket.h"
+#include "admin/TextForSysop.h"
+#include "term/HostCodes.h"
+
+namespace {
+
+constexpr size_t kNameWidth = 30;
+
+std::string TimeText(int64_t seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  tm local{};
+  char text[32] = "?";
+  if (localtime_r(&t, &local)) strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+int Run(Arguments& args, std::ostream& out) {
+  std::string dir = args.Positionals(1, 1)[0];
+  int listed = 0;
+  bool problems = false;
+  for (int node : NodesWithSocket(dir)) {
+    std::string problem;
+    std::optional<NodeStatusInfo> info = AskNode(dir, node, problem);
+    if (!problem.empty()) {
+      std::cerr << "pawnshop-admin: " << problem << "\n";
+      problems = true;
+    }
+    if (!info) continue;
+    if (listed++ == 0) out << "node  caller" << std::string(kNameWidth - 6, ' ') << "  minutes left  since\n";
+    std::string caller = info->Caller.empty() ? "(starting)" : WithoutHostCodes(info->Caller);
+    out << NumberColumn(info->Node, 4) << "  " << ShownColumn(caller, kNameWidth) << "  "
+        << NumberColumn(info->MinutesLeft, 12) << "  " << TimeText(info->Started) << "\n";
+  }
+  if (listed == 0) {
+    out << "no node is running in " << dir << "\n";
+  } else {
+    out << listed << (listed == 1 ? " node" : " nodes") << " running\n";
+  }
+  return problems ? AdminExit::Problem : AdminExit::Ok;
+}
+
+}  // namespace
+
+const AdminCommand NodesCommand{
+    "nodes", "DOOR_DIR",
+    "Lists the nodes whose door is running now: the caller, the minutes left and since when.",
+    "DOOR_DIR is the door's folder, the one after /CP on the door's command line. Every\n"
+    "running door answers on its console socket there (pawnshop-node<N>.sock); a socket\n"
+    "left by a door that was killed does not answer and is not listed. The caller's name\n"
+    "is shown without VARN's colour codes; \"(starting)\" is a door that has not loaded\n"
+    "the caller's record yet. Only the door's own user and root may ask.\n\n"
+    "Exit status: 0 listed (an empty list too), 1 the folder cannot be read or a node\n"
+    "could not be asked (said on standard error), 2 bad arguments.\n",
+    Run};

@@ -1,0 +1,94 @@
+#pragma once
+// The node's console offered on a Unix socket in the door's folder, so the
+// sysop can watch from any terminal (pawnshop-admin watch) and see who is in
+// (pawnshop-admin nodes). The protocol is in ConsoleShareProtocol.h.
+//
+// The door never waits for a client: sockets are non-blocking, every watcher
+// has a bounded queue of unsent output, and one that falls behind or
+// misbehaves is dropped. Only the door's own user and root are served.
+// With nobody connected the share costs nothing: its listening socket sits
+// in the door's poll set and never wakes it.
+#include <poll.h>
+#include <sys/types.h>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ConsoleShareProtocol.h"
+#include "platform/VideoMemory.h"
+
+class ConsoleShare {
+ public:
+  static constexpr int MaxClients = 8;
+  static constexpr int MaxPollFds = 1 + MaxClients;
+  static constexpr size_t MaxUnsent = 64 * 1024;
+  static constexpr size_t MaxBytesPerSecond = 4096;
+  static constexpr int RequestWaitMs = 2000;
+  static constexpr size_t MaxQueuedKeys = 16;
+
+  explicit ConsoleShare(const VideoMemory& video);
+  ~ConsoleShare();
+  ConsoleShare(const ConsoleShare&) = delete;
+  ConsoleShare& operator=(const ConsoleShare&) = delete;
+
+  // Offers the console at folder/pawnshop-node<node>.sock; false when the
+  // socket cannot be made (the door runs on without it).
+  bool Open(const std::string& folder, int node);
+  bool IsOpen() const { return listenFd_ >= 0; }
+  std::string SocketPath() const;
+
+  // What a status request answers.
+  void Describe(std::string_view caller, int minutesLeft);
+
+  // After each redraw of the video memory: the rows that changed, and the
+  // cursor, to every watcher.
+  void Publish();
+
+  // The descriptors to poll (the listening socket, the clients); returns how
+  // many were filled in.
+  int PollFds(pollfd* fds, int room) const;
+  // After the poll: accepts, reads requests and keys, sends what waits, and
+  // drops clients that broke the rules. Safe with revents all 0.
+  void Service(const pollfd* fds, int count);
+
+  // Keys the watchers typed, for the local keyboard.
+  bool HasKey() const { return !keys_.empty(); }
+  bool TakeKey(std::string& key);
+
+  // Tells the watchers the node has ended, closes every socket and removes
+  // the socket file. Safe to call more than once.
+  void Close();
+
+  int Watchers() const;
+  int Clients() const { return static_cast<int>(clients_.size()); }
+
+ private:
+  struct Client;
+  void Accept();
+  void Read(Client& client);
+  void Handle(Client& client, const ShareRequest& request);
+  void Queue(Client& client, std::string_view bytes);
+  void Send(Client& client);
+  void Drop(size_t index);
+  void DropBroken();
+  std::string WholeScreen() const;
+  void TakeScreen();  // the video memory becomes what the watchers have
+
+  const VideoMemory& video_;
+  std::string folder_, name_;
+  int node_ = 0;
+  int listenFd_ = -1;
+  ino_t inode_ = 0;
+  uid_t ownUid_ = 0;
+  int64_t started_ = 0;  // seconds since 1970
+  std::string caller_;
+  int minutesLeft_ = 0;
+  std::vector<std::unique_ptr<Client>> clients_;
+  std::array<uint8_t, sizeof(VideoMemory::Bytes)> published_{};
+  bool publishedCursorShown_ = false;
+  int publishedCursorRow_ = 1, publishedCursorColumn_ = 1;
+  std::deque<std::string> keys_;
+};
