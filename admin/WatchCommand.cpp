@@ -94,9 +94,9 @@ int Run(Arguments& args, std::ostream& out) {
   std::vector<std::string> words = args.Positionals(2, 2);
   const std::string& dir = words[0];
   int node = static_cast<int>(args.WholeNumber(words[1], "the node", 1, 99));
-  if (!isatty(0) || !isatty(1)) throw AdminFailure{AdminExit::Problem, "watch draws on a terminal: run it in one"};
   NodeSocket socket(dir, node);
   if (socket.State() != NodeSocket::Outcome::Connected) throw AdminFailure{AdminExit::Problem, socket.Problem()};
+  if (!isatty(0) || !isatty(1)) throw AdminFailure{AdminExit::Problem, "watch draws on a terminal: run it in one"};
   std::optional<ShareMessage> hello;
   if (socket.Send(ShareProtocol::Attach, std::string(1, static_cast<char>(ShareProtocol::Version))))
     hello = socket.Receive(kHelloWaitMs);

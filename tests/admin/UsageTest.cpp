@@ -12,7 +12,7 @@ AdminResult RunInTemp(const std::vector<std::string>& args) {
 
 TEST(AdminUsage, EverySubcommandHasHelp) {
   const char* commands[] = {"demo", "player show", "register list", "register forget",
-                            "config check"};
+                            "config check", "nodes", "watch"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     std::vector<std::string> args;
@@ -35,7 +35,8 @@ TEST(AdminUsage, OverviewListsTheCommands) {
     AdminResult r = RunInTemp({help});
     EXPECT_EQ(r.Exit, 0);
     for (const char* command : {"demo DIR", "player show PLAYER.DAT", "register list DOOR_DIR",
-                                "register forget DOOR_DIR NAME", "config check DOOR_DIR NODE"}) {
+                                "register forget DOOR_DIR NAME", "config check DOOR_DIR NODE",
+                                "nodes DOOR_DIR", "watch DOOR_DIR NODE"}) {
       EXPECT_NE(r.Out.find(command), std::string::npos) << command;
     }
   }
