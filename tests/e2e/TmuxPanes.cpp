@@ -48,10 +48,7 @@ std::string Output(const std::vector<std::string>& args) {
 
 bool TmuxInstalled() { return system("tmux -V >/dev/null 2>&1") == 0; }
 
-std::string AdminBinary() {
-  const char* p = std::getenv("PAWNSHOP_ADMIN_BIN");
-  return p ? p : "./pawnshop-admin";
-}
+std::string AdminBinary() { return PAWNSHOP_ADMIN_BIN; }
 
 TmuxPanes::TmuxPanes() {
   static std::atomic<int> count{0};

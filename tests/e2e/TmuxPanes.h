@@ -40,5 +40,5 @@ class TmuxPanes {
   std::string socket_;
 };
 
-// Where the built pawnshop-admin is (set by the test build).
+// The built pawnshop-admin (the test build names it).
 std::string AdminBinary();

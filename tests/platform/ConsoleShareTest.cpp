@@ -368,7 +368,8 @@ TEST(ConsoleShareSocket, AnotherUserIsRefused) {
       int fd = ConnectInFolder(door.dir.path.string(), ConsoleSocketName(1));
       if (fd < 0) _exit(errno == EACCES ? 20 : 11);
       std::string attach = EncodeShareMessage(ShareProtocol::Attach, Version());
-      if (send(fd, attach.data(), attach.size(), MSG_NOSIGNAL) < 0) _exit(21);
+      // The door may have refused and closed before this arrives.
+      [[maybe_unused]] ssize_t sent = send(fd, attach.data(), attach.size(), MSG_NOSIGNAL);
       ShareMessageReader reader(ShareProtocol::MaxDoorPayload);
       char buffer[4096];
       ssize_t n;
