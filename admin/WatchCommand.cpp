@@ -108,7 +108,7 @@ int Run(Arguments& args, std::ostream& out) {
 
   InstallTerminationSignals();
   Watch watch(socket, node);
-  watch.Console.Activate(true);
+  watch.Console.Activate(CallerLine::Local);
   if (watch.Console.Headless())
     throw AdminFailure{AdminExit::Problem, "cannot draw on this terminal (is TERM set to a terminal type?)"};
   WatchEnd end = watch.Run();

@@ -10,7 +10,7 @@ class WatchedConsole : public Console {
  public:
   WatchedConsole(Console& own, ConsoleShare& share) : own_(own), share_(share) {}
 
-  void Activate(bool localMode) override { own_.Activate(localMode); }
+  void Activate(CallerLine line) override { own_.Activate(line); }
   void Refresh() override {
     own_.Refresh();
     share_.Publish();
