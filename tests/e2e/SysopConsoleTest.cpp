@@ -107,7 +107,9 @@ TEST_P(FossilNodeConsole, DrawsOnTheSysopsTerminalOnlyWhenAsked) {
   }
   ASSERT_TRUE(caller.LeaveShop());
   sysop.Stop();
-  if (!asked) EXPECT_EQ(sysop.Received(), "");
+  if (!asked) {
+    EXPECT_EQ(sysop.Received(), "");
+  }
   EXPECT_EQ(caller.process->Received().find("Bob Caller"), std::string::npos)
       << "the status line reached the caller";
 }

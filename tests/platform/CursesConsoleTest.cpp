@@ -217,7 +217,9 @@ TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
     remote.Refresh();
     std::string drawn = sysop.ReadMaster(1 << 20, 200);
     EXPECT_EQ(drawn.find("watch") != std::string::npos, c.Draws) << c.Asked;
-    if (!c.Draws) EXPECT_EQ(drawn, "");
+    if (!c.Draws) {
+      EXPECT_EQ(drawn, "");
+    }
     EXPECT_EQ(Drain(), "");
     remote.Restore();
   }
