@@ -41,12 +41,16 @@ test-arm64:
 	./scripts/test-arm64.sh $(ARM64_BUILD) $(JOBS)
 
 FUZZ_SECONDS ?= 60
+FUZZ_KEEP ?= 0
 
-# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS.
+# Builds the fuzz targets with clang and runs them all at once for
+# FUZZ_SECONDS on the corpus in fuzz/corpus. FUZZ_KEEP=1 merges what a run
+# found into that corpus (only inputs that add coverage), for longer runs:
+#   make fuzz FUZZ_SECONDS=900 FUZZ_KEEP=1
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPAWNSHOP_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz --target fuzzers -j $(JOBS)
-	./scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	FUZZ_KEEP=$(FUZZ_KEEP) ./scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 BENCH_OUT ?= bench/results/latest.txt
 

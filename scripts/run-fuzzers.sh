@@ -1,23 +1,84 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time on a copy of its seed corpus;
-# prints the executions done and fails when a target finds a crash.
+# Runs every fuzz target at once for a bounded time, each on the corpus kept
+# in fuzz/corpus/<target> (read, never written during the run); fails when
+# a target finds a crash. Prints one line per target: executions, coverage
+# at the start and the end, and when the last new coverage was found.
+#
+# FUZZ_KEEP=1 then merges what the run found into fuzz/corpus/<target>:
+# only inputs that add coverage are kept (libFuzzer's -merge=1), so the
+# corpus grows from longer runs without growing from repetition.
+# FUZZ_JOBS limits how many targets run at the same time (default: all).
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
+keep=${FUZZ_KEEP:-0}
 root=$(cd "$(dirname "$0")/.." && pwd)
-status=0
-for target in "$build"/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+out="$build/fuzz"
+summary="$out/summary.txt"
+
+# Prefixes each line with the seconds since the target started.
+stamp() {
+  local start=$SECONDS line
+  while IFS= read -r line; do printf '%d %s\n' "$((SECONDS - start))" "$line"; done
+}
+
+run_one() {
+  local target=$1 name corpus work log
   name=$(basename "$target")
-  work=$(mktemp -d)
-  if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$work/"; fi
-  log="$build/fuzz/$name.log"
-  if "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" \
-       "$work" >"$log" 2>&1; then
-    echo "$name: ok, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions"
-  else
-    echo "$name: FAILED (see $log)"; tail -30 "$log"; status=1
+  corpus="$root/fuzz/corpus/$name"
+  work="$out/$name.new"
+  log="$out/$name.log"
+  mkdir -p "$corpus"
+  rm -rf "$work" && mkdir -p "$work"
+  local status=0
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/$name-" \
+    "$work" "$corpus" 2>&1 | stamp >"$log" || status=$?
+  if [ "$status" -eq 0 ] && [ "$keep" = 1 ]; then
+    "$target" -merge=1 "$corpus" "$work" >"$out/$name.merge.log" 2>&1 || status=$?
   fi
   rm -rf "$work"
+  return "$status"
+}
+
+# One line from a target's log: executions, coverage, last new coverage.
+report() {
+  local name=$1 log="$out/$1.log"
+  awk -v name="$name" -v seconds="$seconds" '
+    /INITED/ { for (i = 1; i < NF; i++) if ($i == "cov:") start = $(i + 1) }
+    /NEW|INITED/ {
+      for (i = 1; i < NF; i++) if ($i == "cov:") { if ($(i + 1) + 0 > last + 0) { last = $(i + 1); at = $1 } }
+    }
+    /cov:/ { for (i = 1; i < NF; i++) if ($i == "cov:") end = $(i + 1) }
+    /stat::number_of_executed_units:/ { runs = $NF }
+    END {
+      printf "%-26s %12s runs  cov %5s -> %5s  last new cov at %4ss of %ss\n", name, runs, start, end, at, seconds
+    }' "$log"
+}
+
+mkdir -p "$out"
+jobs=${FUZZ_JOBS:-0}
+pids=()
+names=()
+for target in "$build"/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  if [ "$jobs" -gt 0 ]; then
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  fi
+  run_one "$target" &
+  pids+=($!)
+  names+=("$(basename "$target")")
+done
+
+status=0
+: >"$summary"
+for i in "${!pids[@]}"; do
+  name=${names[$i]}
+  if wait "${pids[$i]}"; then
+    report "$name" | tee -a "$summary"
+  else
+    echo "$name: FAILED (see $out/$name.log)" | tee -a "$summary"
+    tail -30 "$out/$name.log"
+    status=1
+  fi
 done
 exit $status

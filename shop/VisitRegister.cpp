@@ -53,15 +53,18 @@ LockedCount OpenCount(std::string_view directory, bool exclusive, int boundMs) {
   std::string text = c.File.ReadAt(0, kCountBytesRead);
   text = text.substr(0, text.find_first_of("\r\n"));
   // An empty file is a new register (a missing one counts as 0 too).
-  if (c.Length > 0 && !StartsWithCount(text)) {
-    c.Count = RecordsHeld(directory);
-    c.Problem = "PAWN.AMT holds no visit count (\"" + text.substr(0, 20) + "\"): " +
-                std::to_string(c.Count) + " records counted in PAWN.DAT instead";
-    return c;
-  }
+  bool hasCount = c.Length == 0 || StartsWithCount(text);
   // A count beyond the 16-bit field is held at the end: the register is full.
-  double n = std::nearbyint(ReadNumber(text));
+  double n = hasCount ? std::nearbyint(ReadNumber(text)) : 0;
   c.Count = static_cast<int16_t>(std::min(n, static_cast<double>(MaxVisitCount)));
+  // Fewer than the records stored: the next new caller would overwrite one.
+  int16_t held = RecordsHeld(directory);
+  if (!hasCount || c.Count < held) {
+    c.Problem = (hasCount ? "PAWN.AMT counts " + std::to_string(c.Count) + " callers"
+                          : "PAWN.AMT holds no visit count (\"" + text.substr(0, 20) + "\")") +
+                ": " + std::to_string(held) + " records counted in PAWN.DAT instead";
+    c.Count = held;
+  }
   return c;
 }
 

@@ -55,10 +55,11 @@ struct VisitLookup {
 // The record is then claimed for this visit; when another door holds that
 // claim the lookup says InUseElsewhere and changes nothing.
 //
-// A PAWN.AMT that holds no number, or a negative one, is never read as 0
-// (the next new caller would overwrite the first): the records PAWN.DAT
-// holds are counted instead, PAWN.AMT is rewritten with that count, and
-// CountProblem says what was found.
+// A PAWN.AMT that holds no number, a negative one, or fewer than the
+// records PAWN.DAT holds, is never taken as it is (the next new caller
+// would overwrite a stored one): the records PAWN.DAT holds are counted
+// instead, PAWN.AMT is rewritten with that count, and CountProblem says what
+// was found.
 VisitLookup FindOrAddVisitor(std::string_view directory, std::string_view callerName,
                              std::string_view today, int lockBoundMs = DefaultLockBoundMs);
 

@@ -120,17 +120,20 @@ TEST_F(VisitRegisterTest, ACallerInTheShopIsClaimedUntilTheClaimCloses) {
   EXPECT_FALSE(again.InUseElsewhere);
 }
 
-// Never read as 0, which would give the next new caller record 1 over Ann's.
+// Never read as 0 (or as fewer than are stored), which would give the next
+// new caller a record over Ann's or Bob's.
 TEST_F(VisitRegisterTest, ACountFileWithoutACountIsReportedAndTheRecordsCounted) {
   const std::pair<const char*, const char*> broken[] = {
-      {"-4\r\n", "\"-4\""}, {"abc\r\n", "\"abc\""}, {"\r\n", "\"\""}, {"  \r\n7\r\n", "\"  \""}};
+      {"-4\r\n", "holds no visit count (\"-4\")"}, {"abc\r\n", "holds no visit count (\"abc\")"},
+      {"\r\n", "holds no visit count (\"\")"},    {"  \r\n7\r\n", "holds no visit count (\"  \")"},
+      {"1\r\n", "counts 1 callers"},                {"", "counts 0 callers"}};
   for (auto [amt, shown] : broken) {
     dir.WriteFile(dir.DoorDir + "/PAWN.AMT", amt);
     dir.WriteFile(dir.DoorDir + "/PAWN.DAT", Record("Ann", "030424") + Record("Bob", "030424"));
     VisitLookup cid = FindOrAddVisitor(Dir(), "Cid", "030524");
     EXPECT_EQ(cid.RecordNumber, 3) << amt;
     EXPECT_EQ(cid.CountProblem,
-              std::string("PAWN.AMT holds no visit count (") + shown + "): 2 records counted in PAWN.DAT instead")
+              std::string("PAWN.AMT ") + shown + ": 2 records counted in PAWN.DAT instead")
         << amt;
     EXPECT_EQ(Amt(), "3\r\n") << amt;
     EXPECT_EQ(Dat().substr(0, 112), Record("Ann", "030424") + Record("Bob", "030424")) << amt;
