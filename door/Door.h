@@ -12,11 +12,19 @@
 #include "platform/Platform.h"
 #include "term/Terminal.h"
 
-// Thrown by ExitDoor once the exit has run: unwinds to main, which returns
-// the code (always 0). Nothing may catch it but main and tests.
+// What the exit leaves: the process's code (always 0), and whether the
+// caller's data was written back.
 struct DoorExit {
   int Code = 0;
   int Flag = 0;  // 1 when the caller's data was written back
+};
+
+// Thrown when the door itself meets an end of the visit: a lost carrier or
+// a termination signal at a check, the time limits or the sysop's keys at a
+// key wait, a fatal error. It carries the end to the top of the program
+// (RunVisit), which runs the exit; nothing else catches it.
+struct VisitEnded {
+  WriteBack Writeback = WriteBack::Nothing;
 };
 
 // What ReadRecordAt found.
@@ -25,6 +33,14 @@ enum class RecordRead { Done, PastTheEnd, NoFile };
 class Door : public KeyWaitClient {
  public:
   explicit Door(Platform& platform);
+
+  // The run: the visit, then the exit. `visit` returns how its own end
+  // writes back; an end that the door meets on the way brings its own. The
+  // only place where a run ends.
+  DoorExit RunVisit(const std::function<WriteBack()>& visit);
+  // The exit after a visit that ended so: ExitDoor, and one more pass when
+  // an error inside it ends that pass.
+  DoorExit EndRun(WriteBack writeBack);
 
   // Start-up: command line, node configuration, the caller's line, ANSI probe.
   void StartDoor();
@@ -43,13 +59,13 @@ class Door : public KeyWaitClient {
   bool FileExists(std::string_view name);
 
   // Errors, the error log and every way out.
-  [[noreturn]] void ExitDoor(WriteBack writeBack);
   // Record and drop file written back, once; the ways out with CallerData
   // call it, and a way out may call it early, before a pause.
   void SaveCallerData();
   // This run never writes the record or the drop file back: they belong to
   // a visit of the same caller on another node.
   void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
+  // Logs, saves when asked, beeps and shows the message, then ends the visit.
   [[noreturn]] void FatalExit(const std::string& message, WriteBack writeBack);
   // Runs one file step (open, read, write, rename, directory change) and
   // returns its value. A file-access error (53, 70, 75) is waited on, a
@@ -101,7 +117,6 @@ class Door : public KeyWaitClient {
   DosFile OpenWithRetry(const std::string& name, OpenMode mode);
   // "Program error #n" to the log; the caller is told, nothing is written back.
   [[noreturn]] void ProgramError(int errorNumber);
-  [[noreturn]] void CarrierLostHandler();
   void ReturnToGameDirectory();
   // Appends the line to the error log; false when the log could not be
   // written within the usual tries. It never ends the run: a log that cannot
@@ -134,7 +149,8 @@ class Door : public KeyWaitClient {
 
   // Fixed waits (pauses, tones); output is flushed first.
   void Wait(int milliseconds);
-  // Runs the termination-signal way out if a signal has arrived.
+  // Ends the visit the carrier-lost way when a termination signal has
+  // arrived or the line was found lost; the line itself only records that.
   void CheckTermination();
 
   Platform& Host;
@@ -146,6 +162,9 @@ class Door : public KeyWaitClient {
   void WaitBegins() override;
   void WaitPass() override;
   void OtherKey(std::string_view key) override;
+  bool EndPending() override;
+
+  DoorExit ExitDoor(WriteBack writeBack);
 
   void ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.

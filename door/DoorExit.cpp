@@ -39,10 +39,8 @@ void Door::FatalExit(const std::string& message, WriteBack writeBack) {
   Wait(989);
   Term.Screen.LocalWrite(message + "\r\n");
   Wait(1000);
-  ExitDoor(writeBack);
+  throw VisitEnded{writeBack};
 }
-
-void Door::CarrierLostHandler() { FatalExit("Carrier Lost!!, Terminating...", WriteBack::CallerData); }
 
 void Door::ReturnToGameDirectory() {
   std::string directory = State.Config.GameDirectory;
@@ -50,12 +48,12 @@ void Door::ReturnToGameDirectory() {
   DosChangeDirectory(directory);
 }
 
-void Door::ExitDoor(WriteBack writeBack) {
+DoorExit Door::ExitDoor(WriteBack writeBack) {
   State.Run.Exiting = true;
   int pass = ++State.Run.ExitPasses;
   if (writeBack == WriteBack::CallerData && pass == 1) SaveCallerData();
-  // An error in the first pass leads through FatalExit into a second one;
-  // that pass skips whatever fails, so the exit always ends.
+  // The first pass retries its file steps; an error that ends it leads to
+  // a second pass (EndRun), which skips whatever fails.
   auto step = [&](const std::function<void()>& action) {
     if (pass == 1) {
       RetryFileStep(action);
@@ -84,5 +82,5 @@ void Door::ExitDoor(WriteBack writeBack) {
   Console& console = Host.GetConsole();
   console.Refresh();
   console.Restore();
-  throw DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
+  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
 }

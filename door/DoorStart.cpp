@@ -100,9 +100,7 @@ void Door::InitPort() {
   // A serial device can be missing or refuse its settings: no visit on a dead line.
   if (!State.Run.PortOpened) FatalExit("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
   line.SetCarrierWatch(2);
-  line.SetCarrierLostHandler([this] {
-    if (!State.Run.Exiting) CarrierLostHandler();
-  });
+  line.SetCarrierLostHandler([this] { State.Run.CarrierLost = true; });
 }
 
 void Door::DetectAnsi() {

@@ -28,6 +28,7 @@ struct RunFlags {
   bool PortOpened = false;
   bool TerminalSetUp = false;  // the probe gave the caller a scrolling region and origin mode
   bool RecordLoaded = false;
+  bool CarrierLost = false;      // the line found the carrier gone; the door's next check ends the visit
   bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
   bool CallerDataSaved = false;  // record and drop file are written back
   bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk

@@ -36,10 +36,10 @@ void Door::OtherKey(std::string_view key) {
       ClearScreen();
       PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
       Wait(2000);
-      ExitDoor(WriteBack::CallerData);
+      throw VisitEnded{WriteBack::CallerData};
     case kF4:
       if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
-      ExitDoor(WriteBack::CallerData);
+      throw VisitEnded{WriteBack::CallerData};
     default:
       break;  // any other key is ignored
   }

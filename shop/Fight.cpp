@@ -26,14 +26,15 @@ double Shop::RewardFactor() {
   }
 }
 
-void Shop::FightShopkeeper() {
+Visit Shop::FightShopkeeper() {
   BlankLines(1);
   Print("|12|   Are you sure? Tam is a very strong warrior... |10|Y/|9|[|10|N|9|]");
-  if (!KeyIs(Key(), 'Y')) return;
-  RunFight();
+  if (!KeyIs(Key(), 'Y')) return Visit::Stay;
+  return RunFight();
 }
 
-void Shop::RunFight() {
+// A fight ends only with the caller leaving: by escape, defeat or victory.
+Visit Shop::RunFight() {
   tamHitPoints_ = Fight::TamStartHitPoints;
   if (Player().Level < Fight::SurpriseLevelLimit) {
     BlankLines(1);
@@ -41,13 +42,15 @@ void Shop::RunFight() {
     BlankLines(1);
     PromptAndWait(kContinue);
     BlankLines(1);
-    Exchange(true);
+    if (Exchange(true) == Visit::Leave) return Visit::Leave;
   }
   for (;;) {
     ShowFightMenu();
     std::string key = Key();
-    if (KeyIs(key, 'A')) Exchange(false);
-    else if (KeyIs(key, 'R')) RunAway();
+    Visit after = Visit::Stay;
+    if (KeyIs(key, 'A')) after = Exchange(false);
+    else if (KeyIs(key, 'R')) after = RunAway();
+    if (after == Visit::Leave) return Visit::Leave;
   }
 }
 
@@ -63,7 +66,7 @@ void Shop::ShowFightMenu() {
   BlankLines(1);
 }
 
-void Shop::Exchange(bool surprised) {
+Visit Shop::Exchange(bool surprised) {
   // Both factors are drawn, also when only Tam strikes.
   double f1 = DamageFactor();
   double f2 = DamageFactor();
@@ -75,27 +78,27 @@ void Shop::Exchange(bool surprised) {
     BlankLines(1);
     PromptAndWait(kContinue);
     if (hit) tamHitPoints_ = ClampToInt16(int64_t{tamHitPoints_} - callerDamage);
-    if (tamHitPoints_ < 0) Victory();
+    if (tamHitPoints_ < 0) return Victory();
   }
   bool hit = TamLands(Player().Defence, random_->Next());
   Print(hit ? HitText("|12|Tam hits you for |15|", tamDamage) : "|12|Tam misses you completely!");
   BlankLines(1);
   PromptAndWait(kContinue);
-  if (hit) TamStrikes(tamDamage);
+  return hit ? TamStrikes(tamDamage) : Visit::Stay;
 }
 
-void Shop::TamStrikes(int16_t damage) {
+Visit Shop::TamStrikes(int16_t damage) {
   Player().HitPoints = ClampToInt16(int64_t{Player().HitPoints} - damage);
-  if (Player().HitPoints < 0) Defeat();
+  return Player().HitPoints < 0 ? Defeat() : Visit::Stay;
 }
 
-void Shop::RunAway() {
+Visit Shop::RunAway() {
   if (Escapes(random_->Next())) {
     Print("|10|You manage to escape! You quickly leave the pawn shop, realizing");
     Print("|10|that Tam is a much better warrior. You feel lucky that you didn't die.");
     BlankLines(1);
     PromptAndWait(kContinue);
-    LeaveShop();
+    return Visit::Leave;
   }
   int16_t damage = TamDamage(Player().Defence, DamageFactor());
   Print("|12|Tam catches up to you and hits you from behind!");
@@ -106,10 +109,10 @@ void Shop::RunAway() {
   BlankLines(1);
   PromptAndWait(kContinue);
   // This blow always lands.
-  TamStrikes(damage);
+  return TamStrikes(damage);
 }
 
-void Shop::Victory() {
+Visit Shop::Victory() {
   double experienceFactor = RewardFactor();
   double goldFactor = RewardFactor();
   BlankLines(1);
@@ -129,10 +132,10 @@ void Shop::Victory() {
   // Held at the 32-bit limit rather than wrapping.
   Player().Experience = StoreWhole32(Player().Experience + experience);
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand + gold);
-  LootShopkeeper();
+  return LootShopkeeper();
 }
 
-void Shop::Defeat() {
+Visit Shop::Defeat() {
   BlankLines(1);
   Print("|9|Sadly, you have been defeated...you lose all of your gold on hand,");
   Print("|9|and ten percent of your experience. Goodbye, warrior.");
@@ -141,5 +144,5 @@ void Shop::Defeat() {
   BlankLines(1);
   PromptAndWait(kContinue);
   Player().DefeatCode = Fight::DefeatCode;
-  LeaveShop();
+  return Visit::Leave;
 }

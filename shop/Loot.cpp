@@ -8,7 +8,8 @@ const char kArmourTaken[] =
     "|10|    You put on your newly acquired armour. '|14|Fits great,|10|' you say to yourself.";
 }  // namespace
 
-void Shop::LootShopkeeper() {
+// Always ends the visit.
+Visit Shop::LootShopkeeper() {
   for (;;) {
     ClearWithLines(3);
     Print("|9|    Having Tam at your mercy, you realize that you can steal something.");
@@ -39,5 +40,5 @@ void Shop::LootShopkeeper() {
   Print("|9|    on the floor, for the next customer to find.");
   BlankLines(1);
   PromptAndWait("|1|[|5|Press any key to continue|1|]");
-  LeaveShop();
+  return Visit::Leave;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Tam's pawn shop: one object per run, over the door that serves the caller.
-// Every feature returns to the menu; every way out of the shop ends in
-// LeaveShop, whose ExitDoor unwinds with DoorExit.
+// A feature that can end the visit says so (Visit::Leave), back to the menu
+// and from there to Run, which takes every way out of the shop through
+// LeaveShop and returns to the top of the program for the exit.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,26 +12,34 @@
 #include "shop/RandomSource.h"
 #include "shop/ShopState.h"
 
+// Whether the visit goes on after a feature, or the caller leaves the shop.
+enum class [[nodiscard]] Visit { Stay, Leave };
+
 class Shop {
  public:
   // Without a random source the run seeds its own from the clock at start.
   explicit Shop(Door& door, std::unique_ptr<RandomSource> random = nullptr);
 
   // Entry and register.
-  [[noreturn]] void Run();
+  // From start-up to the caller's leaving; the exit writes back as returned.
+  WriteBack Run();
   void SeedRandom();
   bool FindRegisterDirectory();
-  void FindVisitRecord();
+  // False when the caller is in the shop on another node right now.
+  bool FindVisitRecord();
   void WriteVisitRecord();
   bool VisitedToday();
-  [[noreturn]] void TurnAway();
-  [[noreturn]] void TurnAwayInUse();
-  [[noreturn]] void LeaveShop();
+  void TurnAway();
+  void TurnAwayInUse();
+  // The visit register's date and the credits: every way out of the shop.
+  void LeaveShop();
   void ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause);
 
   // Shop front and menu.
-  [[noreturn]] void ShowIntro();
-  [[noreturn]] void MainMenu();
+  void ShowIntro();
+  // The menu hub; returns when the caller leaves.
+  void MainMenu();
+  Visit ServeMenuKey(std::string_view key);
   void DrawMenu();
   void LookUpCurrentItems();
   void Pause(int16_t count);
@@ -43,8 +52,8 @@ class Shop {
   void VisitBank();
   void ShowStatistics();
   void TellTip();
-  void FightShopkeeper();
-  [[noreturn]] void LootShopkeeper();
+  Visit FightShopkeeper();
+  Visit LootShopkeeper();
 
   ShopState State;
 
@@ -69,13 +78,14 @@ class Shop {
   void ShowTipAdvert();
 
   // Fight.
-  [[noreturn]] void RunFight();
+  Visit RunFight();
   void ShowFightMenu();
-  void Exchange(bool surprised);
-  void RunAway();
-  void TamStrikes(int16_t damage);
-  [[noreturn]] void Victory();
-  [[noreturn]] void Defeat();
+  // One exchange of blows: Leave once either side has fallen.
+  Visit Exchange(bool surprised);
+  Visit RunAway();
+  Visit TamStrikes(int16_t damage);
+  Visit Victory();
+  Visit Defeat();
   double DamageFactor();
   double RewardFactor();
 

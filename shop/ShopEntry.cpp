@@ -16,7 +16,7 @@ const char kAuthorLine[] = "                                |9|J|12|ory |9|V|12|
 Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
     : door_(door), random_(std::move(random)) {}
 
-void Shop::Run() {
+WriteBack Shop::Run() {
   door_.State.DoorName = PadText(DoorNameText, 30);
   door_.State.DoorVersion = PadText(DoorVersionText, 10);
   door_.StartDoor();
@@ -24,13 +24,23 @@ void Shop::Run() {
   // shop ends the run without writing back.
   try {
     SeedRandom();
-    if (!FindRegisterDirectory()) LeaveShop();
-    FindVisitRecord();
-    if (VisitedToday()) TurnAway();
-    ShowIntro();
+    if (FindRegisterDirectory()) {
+      if (!FindVisitRecord()) {
+        TurnAwayInUse();
+        return WriteBack::Nothing;
+      }
+      if (VisitedToday()) {
+        TurnAway();
+      } else {
+        ShowIntro();
+        MainMenu();  // returns when the caller leaves
+      }
+    }
+    LeaveShop();
   } catch (const RuntimeError& e) {
     door_.ProgramError(e.Number);
   }
+  return WriteBack::CallerData;
 }
 
 void Shop::SeedRandom() {
@@ -45,17 +55,18 @@ bool Shop::FindRegisterDirectory() {
   return found.has_value();
 }
 
-void Shop::FindVisitRecord() {
+bool Shop::FindVisitRecord() {
   VisitLookup found = door_.RetryFileStep([this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
   });
   if (!found.CountProblem.empty()) door_.AppendErrorLog(found.CountProblem);
-  if (found.InUseElsewhere) TurnAwayInUse();
+  if (found.InUseElsewhere) return false;
   State.VisitCount = found.VisitCount;
   State.VisitRecordNumber = found.RecordNumber;
   State.StoredDate = found.StoredDate;
   State.VisitClaim = std::move(found.Claim);
+  return true;
 }
 
 bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.GetClock().Now()); }
@@ -82,7 +93,6 @@ void Shop::TurnAway() {
   Print("|10|and you are sure the shop will be back then.");
   BlankLines(1);
   PromptAndWait("|9|[|5|Press any key to continue|9|]");
-  LeaveShop();
 }
 
 // The caller is in the shop on another node right now. That visit owns the
@@ -95,7 +105,6 @@ void Shop::TurnAwayInUse() {
   Print("|10|You are in |9|Tam's Pawn Shop|10| on another node already. Finish that visit first.");
   BlankLines(1);
   PromptAndWait("|9|[|5|Press any key to continue|9|]");
-  door_.ExitDoor(WriteBack::Nothing);
 }
 
 void Shop::LeaveShop() {
@@ -104,7 +113,6 @@ void Shop::LeaveShop() {
   door_.SaveCallerData();
   WriteVisitRecord();
   ShowCredits(3, kTitleOnLeaving, 7);
-  door_.ExitDoor(WriteBack::CallerData);
 }
 
 void Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause) {

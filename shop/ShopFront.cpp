@@ -26,7 +26,6 @@ void Shop::ShowIntro() {
 
   ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4);
   State.Stock = DrawStock(r1, r2, r3, r4);
-  MainMenu();
 }
 
 void Shop::DrawMenu() {
@@ -38,18 +37,21 @@ void Shop::DrawMenu() {
 }
 
 void Shop::MainMenu() {
-  for (;;) {
-    DrawMenu();
-    std::string key = Key();
-    if (KeyIs(key, 'L')) ShowInventory();
-    else if (KeyIs(key, 'B')) BuyItem();
-    else if (KeyIs(key, 'S')) SellToShop();
-    else if (KeyIs(key, 'G')) VisitBank();
-    else if (KeyIs(key, 'V')) ShowStatistics();
-    else if (KeyIs(key, 'A')) FightShopkeeper();
-    else if (KeyIs(key, 'T')) TellTip();
-    else if (KeyIs(key, 'R')) LeaveShop();
-  }
+  do DrawMenu();
+  while (ServeMenuKey(Key()) == Visit::Stay);
+}
+
+// A key that names no choice draws the menu again.
+Visit Shop::ServeMenuKey(std::string_view key) {
+  if (KeyIs(key, 'A')) return FightShopkeeper();
+  if (KeyIs(key, 'R')) return Visit::Leave;
+  if (KeyIs(key, 'L')) ShowInventory();
+  else if (KeyIs(key, 'B')) BuyItem();
+  else if (KeyIs(key, 'S')) SellToShop();
+  else if (KeyIs(key, 'G')) VisitBank();
+  else if (KeyIs(key, 'V')) ShowStatistics();
+  else if (KeyIs(key, 'T')) TellTip();
+  return Visit::Stay;
 }
 
 void Shop::LookUpCurrentItems() {

@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
   door.State.CommandLine = JoinArguments(argc, argv);
   try {
     Shop shop(door);
-    shop.Run();
-  } catch (const DoorExit&) {
-    return 0;
+    return door.RunVisit([&] { return shop.Run(); }).Code;
   } catch (const std::exception& e) {
     // Never expected: still log it and give the terminal back.
     try {

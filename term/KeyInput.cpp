@@ -46,7 +46,7 @@ std::string KeyInput::WaitForKey(TypeAhead typeAhead) {
     client_.WaitPass();
     std::string key;
     if (!TakeKey(key)) {
-      platform_.WaitForInput(MillisecondsToNextSecond());
+      if (!client_.EndPending()) platform_.WaitForInput(MillisecondsToNextSecond());
       continue;
     }
     switch (Classify(key)) {

@@ -18,6 +18,9 @@ class KeyWaitClient {
   virtual void WaitPass() = 0;
   // A key that is neither plain, Enter nor backspace: the sysop's keys.
   virtual void OtherKey(std::string_view key) = 0;
+  // True when the next WaitPass will end the wait (the line was found lost
+  // while a key was looked for): the wait does not sleep first.
+  virtual bool EndPending() { return false; }
 };
 
 class KeyInput {

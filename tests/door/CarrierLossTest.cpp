@@ -56,12 +56,31 @@ TEST_F(CarrierLossTest, TerminationSignalAtAKeyWaitTakesTheSameWay) {
   EXPECT_EQ(SplitCrLf(ReadFile(DropPath())).size(), 14u);
 }
 
-TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheSameWay) {
+// The line only records a carrier lost while sending; the door's next
+// check, at a fixed wait or a key wait, ends the visit before that waits.
+TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsAtTheNextWaitBeforeItSleeps) {
   ASSERT_FALSE(Start().has_value());
   host.line.DropCarrier();
-  std::optional<DoorExit> exit = Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); });
+  ASSERT_FALSE(Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
+  int64_t slept = host.sleptMs;
+  std::optional<DoorExit> exit = Run([&] { door.Wait(1000); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(host.sleptMs - slept, 989 + 1000);  // FatalExit's own pauses only
+  EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
+}
+
+TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheNextKeyWaitBeforeItWaits) {
+  ASSERT_FALSE(Start().has_value());
+  host.line.DropCarrier();
+  ASSERT_FALSE(Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
+  host.line.Type("k");  // would arrive at the first wait for input
+  int waits = host.waits;
+  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(host.waits, waits);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).PlayerName, door.State.Player.PlayerName);
   EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
 }
 

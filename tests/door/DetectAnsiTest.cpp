@@ -92,14 +92,15 @@ TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
 // A terminal that never got the set-up gets no reset either.
 TEST_F(RemoteStartTest, ASilentTerminalGetsNoReset) {
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
   EXPECT_EQ(host.line.sent, "\x1b[6n\f");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exits, WayOutTest,
     ::testing::Values(
-        WayOut{"Leaving", [](Door& d, FakePlatform&) { d.ExitDoor(WriteBack::CallerData); }},
+        // The shop's visit returns CallerData; the top of the program then exits so.
+        WayOut{"Leaving", [](Door&, FakePlatform&) { throw VisitEnded{WriteBack::CallerData}; }},
         WayOut{"AFatalError",
                [](Door& d, FakePlatform&) { d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }); }},
         WayOut{"TimeExpired", [](Door& d, FakePlatform&) { d.TimeLimitExit(TimeLimit::Expired); }},

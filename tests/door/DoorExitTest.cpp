@@ -32,7 +32,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   door.State.Player.GoldOnHand += 100;
   door.State.Player.WeaponName = "Sword";
   door.State.Time.SetLeft(18);
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 1);
@@ -68,14 +68,14 @@ TEST_F(DoorExitTest, FairyYesComesBackAsFairyYes) {
   drop[4] = "yes, the fairy";
   WriteDrop();
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
   EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[3], "FAIRY YES");
 }
 
 TEST_F(DoorExitTest, RemoteExitClosesThePort) {
   UseRemoteLine();
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
   EXPECT_TRUE(host.line.closed);
 }
 
@@ -83,7 +83,7 @@ TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::Nothing); });
+  std::optional<DoorExit> exit = Exit(WriteBack::Nothing);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(PlayerBytes(), original);
@@ -109,7 +109,7 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.DefeatCode = 300;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(FrameworkLog().substr(19), "Program error #5, Terminating...\r\n");
@@ -120,7 +120,7 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
 TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
   ASSERT_FALSE(Start().has_value());
   std::filesystem::remove_all(gameDir);  // the record cannot be written, nor the directory entered
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(door.State.Run.ExitPasses, 2);
@@ -138,7 +138,7 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) holder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
@@ -154,7 +154,7 @@ class FlushAfterDropFileFailsTest : public DoorExitTest {
     door.State.Player.GoldOnHand = 4321;
     breakDropFile();
     host.synced.clear();
-    std::optional<DoorExit> exit = Run([&] { door.ExitDoor(WriteBack::CallerData); });
+    std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->Flag, 0);
     EXPECT_EQ(door.State.Run.ExitPasses, 2);
@@ -181,7 +181,7 @@ TEST_F(FlushAfterDropFileFailsTest, DropFileCutShort) {
 TEST_F(DoorExitTest, DropFileWithOtherLineEndsIsRewrittenWithCrLf) {
   WriteFile(DropPath(), JoinLines(drop.Lines, "\n"));
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { door.ExitDoor(WriteBack::CallerData); }).has_value());
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
   std::string text = ReadFile(DropPath());
   EXPECT_EQ(text, BuildDropFile(drop.Lines, false, 30));
 }

@@ -106,15 +106,18 @@ class DoorTest : public ::testing::Test {
     return ErrorLogLine(t, message);
   }
 
-  // Runs until the door exits; nullopt when it returns instead.
+  // Runs `action`; when the door ends the visit on the way, runs the exit as
+  // the top of the program does. Nullopt when the action returns instead.
   std::optional<DoorExit> Run(const std::function<void()>& action) {
     try {
       action();
-    } catch (const DoorExit& e) {
-      return e;
+    } catch (const VisitEnded& end) {
+      return door.EndRun(end.Writeback);
     }
     return std::nullopt;
   }
+  // The exit after a visit that ended so.
+  std::optional<DoorExit> Exit(WriteBack writeBack) { return door.EndRun(writeBack); }
   std::optional<DoorExit> Start() {
     return Run([&] { door.StartDoor(); });
   }

@@ -12,20 +12,15 @@ const char kTurnedAway[] =
 const char kIntro[] = "    You follow a dirt path outside of town, knowing that it will take\r\n";
 
 // One run of the program for the caller, from start-up to the exit.
-struct Visit {
-  explicit Visit(const ShopFiles& files) {
+struct ProgramRun {
+  explicit ProgramRun(const ShopFiles& files) {
     door.State.CommandLine = "/CP" + files.DoorDir + " /N1";
     door.State.LockBoundMs = 5;
     host.line.available = "\x1b[1;1R";
   }
   std::optional<DoorExit> Run(std::string_view keys) {
     for (char c : keys) host.line.Type(std::string(1, c));
-    try {
-      shop.Run();
-    } catch (const DoorExit& e) {
-      return e;
-    }
-    return std::nullopt;
+    return door.RunVisit([&] { return shop.Run(); });
   }
   std::string Screen() const { return WithoutSequences(host.line.sent); }
 
@@ -44,7 +39,7 @@ class EntryTest : public ::testing::Test {
 
   // A visit at this time that enters, or is turned away, and leaves.
   std::string VisitAt(int month, int day, int hour = 10, int minute = 0, int second = 0) {
-    Visit v(files);
+    ProgramRun v(files);
     v.host.clock.Set(2024, month, day, hour, minute, second);
     std::optional<DoorExit> exit = v.Run("kr");
     EXPECT_TRUE(exit && exit->Flag == 1);
@@ -125,7 +120,7 @@ TEST_F(EntryTest, ARegisterLockedByAnotherNodeIsWaitedForAndTheVisitGoesOn) {
   files.WriteFile(files.DoorDir + "/PAWN.AMT", "0\r\n");
   DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
   other.Lock(0, 0, true);
-  Visit v(files);
+  ProgramRun v(files);
   v.host.clock.Set(2024, 3, 5, 10, 0, 0);
   int secondWaits = 0;
   int64_t sleptBefore = 0;
@@ -153,7 +148,7 @@ TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
   DosFile other = DosFile::Open(files.DoorDir + "/PAWN.AMT", OpenMode::Random);
   other.Lock(0, 0, true);
   std::string playerBefore = files.ReadFile(files.GameDir + "/PLAYER.DAT");
-  Visit v(files);
+  ProgramRun v(files);
   std::optional<DoorExit> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 0);
@@ -165,7 +160,7 @@ TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
 
 TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
   std::filesystem::create_directories(files.DoorDir + "/PAWN.DAT");
-  Visit v(files);
+  ProgramRun v(files);
   std::optional<DoorExit> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 0);
@@ -177,7 +172,7 @@ TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
   WriteFiles();
   Type("kr");
   Draws({0.1f, 0.2f, 0.3f, 0.4f});
-  ASSERT_TRUE(Run([&] { shop.Run(); }));
+  ASSERT_TRUE(Run([&] { return shop.Run(); }));
   EXPECT_EQ(door.State.DoorName, PadText("Tam's Pawn Shop", 30));
   EXPECT_EQ(door.State.DoorVersion, " v1.0     ");
   EXPECT_EQ(shop.State.TipGiven, 0);

@@ -16,7 +16,7 @@ class FightTest : public ShopTest {
     Stock(8, 2, 3, 9);
     shop.LookUpCurrentItems();
     Type(keys);
-    return Run([&] { shop.FightShopkeeper(); });
+    return Run([&] { return shop.FightShopkeeper(); });
   }
 };
 
@@ -27,7 +27,7 @@ TEST_F(FightTest, DecliningReturnsToTheMenuWithNothingChanged) {
     PlayerRecord before = Player();
     ClearSent();
     Type(key);
-    ASSERT_FALSE(Run([&] { shop.FightShopkeeper(); }));
+    ASSERT_FALSE(Run([&] { return shop.FightShopkeeper(); }));
     EXPECT_EQ(random->Drawn, 0);
     EXPECT_EQ(EncodePlayerRecord(Player()), EncodePlayerRecord(before));
     EXPECT_EQ(Screen(), " \r\n   Are you sure? Tam is a very strong warrior... Y/[N]\r\n");

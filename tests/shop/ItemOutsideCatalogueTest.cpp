@@ -40,8 +40,9 @@ TEST_P(ItemOutsideCatalogueTest, NeitherMakesNorLosesAnything) {
     switch (c.Step) {
       case Feature::Sell: shop.SellToShop(); break;
       case Feature::Buy: shop.BuyItem(); break;
-      case Feature::Loot: shop.LootShopkeeper();
+      case Feature::Loot: return shop.LootShopkeeper();
     }
+    return Visit::Stay;
   });
   EXPECT_EQ(EncodePlayerRecord(Player()), before);
   if (c.Step == Feature::Loot) {

@@ -9,7 +9,7 @@ class LootTest : public ShopTest {
     Stock(8, 2, 3, 15);  // Power Axe, Dagger, Leather Vest, Armour of Lore
     shop.LookUpCurrentItems();
     Type(keys);
-    return Run([&] { shop.LootShopkeeper(); });
+    return Run([&] { return shop.LootShopkeeper(); });
   }
   void SetUp() override {
     player.WeaponNumber = 4;
@@ -81,7 +81,7 @@ TEST_F(LootTest, StrengthStopsAtItsLimit) {
   Stock(15, 2, 3, 4);
   shop.LookUpCurrentItems();
   Type("1kk");
-  ASSERT_TRUE(Run([&] { shop.LootShopkeeper(); }));
+  ASSERT_TRUE(Run([&] { return shop.LootShopkeeper(); }));
   EXPECT_EQ(files.SavedPlayer().Strength, 32767);
 }
 

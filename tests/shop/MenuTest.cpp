@@ -22,7 +22,10 @@ TEST_F(ShopTest, MenuScreenBytesForAnAnsiCaller) {
 TEST_F(ShopTest, UnknownKeysRedrawTheMenuAndRLeavesTheShop) {
   StartDoor();
   Type("x\r 9r");
-  std::optional<DoorExit> exit = Run([&] { shop.MainMenu(); });
+  std::optional<DoorExit> exit = Run([&] {
+    shop.MainMenu();  // returns when the caller leaves
+    return Visit::Leave;
+  });
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   // Five menus, then the credits on leaving.
@@ -45,7 +48,10 @@ TEST_P(MenuKeyTest, OpensItsFeature) {
   StartDoor();
   Stock(2, 3, 4, 5);
   Type(GetParam().Key);
-  std::optional<DoorExit> exit = Run([&] { shop.MainMenu(); });
+  std::optional<DoorExit> exit = Run([&] {
+    shop.MainMenu();  // returns when the caller leaves
+    return Visit::Leave;
+  });
   ASSERT_TRUE(exit);
   EXPECT_NE(Screen().find(GetParam().Screen), std::string::npos) << Screen();
   EXPECT_NE(Screen().find("KeyBoard TimeOut!"), std::string::npos);

@@ -63,15 +63,6 @@ void ShopTest::StartDoor() {
   ClearSent();
 }
 
-std::optional<DoorExit> ShopTest::Run(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const DoorExit& e) {
-    return e;
-  }
-  return std::nullopt;
-}
-
 void ShopTest::Type(std::string_view keys) {
   for (char c : keys) host.line.Type(std::string(1, c));
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,28 @@ class ShopTest : public ::testing::Test {
   void WriteFiles();
   // WriteFiles, then the door's start-up; the shop itself is not run.
   void StartDoor();
-  // Runs until the door exits (the exit's value) or the action returns.
-  std::optional<DoorExit> Run(const std::function<void()>& action);
+  // Runs `action` as the program would: when it returns Visit::Leave the
+  // caller leaves through LeaveShop and the exit; when it returns the shop's
+  // WriteBack, or the door meets an end on the way, the exit runs. The
+  // exit's value, or nullopt when the visit goes on.
+  template <typename Action>
+  std::optional<DoorExit> Run(Action&& action) {
+    using Result = std::invoke_result_t<Action&>;
+    try {
+      if constexpr (std::is_same_v<Result, Visit>) {
+        if (action() == Visit::Stay) return std::nullopt;
+        shop.LeaveShop();
+        return door.EndRun(WriteBack::CallerData);
+      } else if constexpr (std::is_same_v<Result, WriteBack>) {
+        return door.EndRun(action());
+      } else {
+        action();
+        return std::nullopt;
+      }
+    } catch (const VisitEnded& end) {
+      return door.EndRun(end.Writeback);
+    }
+  }
   // The caller types these keys, one per wait; '\r' is Enter.
   void Type(std::string_view keys);
   void Draws(std::initializer_list<float> values) { draws.insert(draws.end(), values); }
