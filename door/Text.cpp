@@ -5,8 +5,7 @@
 
 std::string UpperCase(std::string_view text) {
   std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s) c = UpperCaseLetter(c);
   return s;
 }
 

@@ -8,7 +8,8 @@
 
 class DosFile;
 
-// Letters a to z become A to Z; nothing else changes.
+// Letters a to z become A to Z; nothing else changes, whatever the locale.
+constexpr char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperCase(std::string_view text);
 // Removes blanks on both sides.
 std::string TrimBlanks(std::string_view text);

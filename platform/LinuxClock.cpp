@@ -5,15 +5,19 @@
 LocalTime LinuxClock::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local;
-  localtime_r(&ts.tv_sec, &local);
-  LocalTime t;
-  t.Year = local.tm_year + 1900;
-  t.Month = local.tm_mon + 1;
-  t.Day = local.tm_mday;
-  t.Hour = local.tm_hour;
-  t.Minute = local.tm_min;
-  t.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+  // The same second always breaks down the same way: the zone is read once.
+  if (ts.tv_sec != second_) {
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    local_.Year = local.tm_year + 1900;
+    local_.Month = local.tm_mon + 1;
+    local_.Day = local.tm_mday;
+    local_.Hour = local.tm_hour;
+    local_.Minute = local.tm_min;
+    local_.Second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
+    second_ = ts.tv_sec;
+  }
+  LocalTime t = local_;
   t.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   return t;
 }

@@ -1,11 +1,9 @@
 // How the shop's screens compare the keys they get.
-#include <cctype>
-
+#include "door/Text.h"
 #include "shop/Shop.h"
 
 bool KeyIs(std::string_view key, char letter) {
-  return key.size() == 1 &&
-         std::toupper(static_cast<unsigned char>(key[0])) == std::toupper(static_cast<unsigned char>(letter));
+  return key.size() == 1 && UpperCaseLetter(key[0]) == UpperCaseLetter(letter);
 }
 
 int SlotOfKey(std::string_view key) {

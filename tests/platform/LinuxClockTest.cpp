@@ -1,12 +1,38 @@
-// The machine's clocks: the steady one moves on with the time that passes.
+// The machine's clocks: the local time is the system's, second by second;
+// the steady one moves on with the time that passes.
 #include "platform/LinuxClock.h"
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
+
+// The system's own breakdown of a second, when Now was asked within it.
+bool MatchesTheSystem(LinuxClock& clock) {
+  for (;;) {
+    time_t before = time(nullptr);
+    LocalTime now = clock.Now();
+    if (time(nullptr) != before) continue;  // a second began in between: ask again
+    tm local;
+    localtime_r(&before, &local);
+    return now.Year == local.tm_year + 1900 && now.Month == local.tm_mon + 1 && now.Day == local.tm_mday &&
+           now.Hour == local.tm_hour && now.Minute == local.tm_min && now.Second == std::min(local.tm_sec, 59);
+  }
+}
+
+TEST(LinuxClockTest, EachSecondIsTheSystemsLocalTime) {
+  LinuxClock clock;
+  EXPECT_TRUE(MatchesTheSystem(clock));
+  EXPECT_TRUE(MatchesTheSystem(clock));  // asked again within the second
+  time_t first = time(nullptr);
+  while (time(nullptr) == first) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(MatchesTheSystem(clock));  // the next second is its own
+}
 
 TEST(LinuxClockTest, SteadyMillisecondsFollowTheTimeThatPasses) {
   LinuxClock clock;
