@@ -28,9 +28,14 @@ struct VideoMemory {
   // move whole rows.
   void FillRow(int row, int first, int last, uint8_t ch, uint8_t attr) {
     uint8_t* cell = &Bytes[Offset(row, first)];
-    for (int column = first; column <= last; ++column, cell += 2) {
-      cell[0] = ch;
-      cell[1] = attr;
+    const int count = last - first + 1;
+    // Four cells to a store, the rest one by one.
+    const uint8_t four[8] = {ch, attr, ch, attr, ch, attr, ch, attr};
+    int done = 0;
+    for (; done + 4 <= count; done += 4) std::memcpy(cell + 2 * done, four, sizeof four);
+    for (; done < count; ++done) {
+      cell[2 * done] = ch;
+      cell[2 * done + 1] = attr;
     }
   }
   void CopyRow(int from, int to, int first, int last) {
