@@ -88,14 +88,24 @@ std::string ParseProblem(const RuntimeError& e, const std::string& what, size_t 
   return what + ": " + ErrorText(e);
 }
 
-std::optional<ConfigurationValues> CheckConfiguration(const std::string& path,
+// A folder that was written relative, and where the door takes it from.
+void NoteRelative(const std::string& what, const std::string& written, const std::string& taken,
+                  CheckReport& report) {
+  if (written == taken) return;
+  report.Note(what + " " + written + " is relative: the door takes it from the folder it is started in "
+              "(VARN's), as this check from the current one: " + Shown(taken));
+}
+
+std::optional<ConfigurationValues> CheckConfiguration(const std::string& path, const std::string& startFolder,
                                                       CheckReport& report) {
   auto lines = ReadLines(path, ConfigurationLines, ConfigurationMaxBytes, "the node configuration",
                          "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...",
                          report);
   if (!lines) return std::nullopt;
   try {
-    ConfigurationValues v = ParseConfiguration(*lines);
+    ConfigurationValues v = ParseConfiguration(*lines, startFolder);
+    NoteRelative("configuration line 1,", DirectoryLine((*lines)[0]), v.GameDirectory, report);
+    NoteRelative("configuration line 2,", DirectoryLine((*lines)[1]), v.FrameworkDirectory, report);
     report.Ok("configuration " + Shown(path) + ": game folder " + v.GameDirectory +
               ", error log folder " + v.FrameworkDirectory + ", IRQ " + std::to_string(v.PortIrq));
     return v;
@@ -108,12 +118,6 @@ std::optional<ConfigurationValues> CheckConfiguration(const std::string& path,
 }
 
 void CheckFolders(const ConfigurationValues& v, CheckReport& report) {
-  for (const std::string& dir : {v.GameDirectory, v.FrameworkDirectory}) {
-    if (!dir.empty() && dir[0] != '/') {
-      report.Note("folder " + dir + " is relative: it is taken from the folder the door is "
-                  "started in (VARN's), and after start-up from the door's folder");
-    }
-  }
   if (DosFileExists(v.FrameworkDirectory + "BRIMOX1.DAT")) {
     report.Ok("error log " + Shown(v.FrameworkDirectory + "BRIMOX.ERR"));
   } else {
@@ -236,17 +240,21 @@ void CheckVisit(const std::string& doorDir, const PlayerRecord& record, CheckRep
 int Run(Arguments& args, std::ostream& out) {
   std::vector<std::string> words = args.Positionals(2, 2);
   int node = static_cast<int>(args.WholeNumber(words[1], "NODE", 0, 99));
-  // The door's own command-line reading gives the configuration's name.
+  // The door's own command-line reading gives the configuration's name,
+  // with relative folders taken from here as the door takes them from where
+  // it is started.
+  const std::string startFolder = DosCurrentDirectory();
   CommandLineValues command =
-      ParseCommandLine("/CP" + words[0] + " /N" + std::to_string(node)).Values;
+      ParseCommandLine("/CP" + words[0] + " /N" + std::to_string(node), startFolder).Values;
 
   CheckReport report(out);
+  NoteRelative("the door folder", words[0], command.DoorPath, report);
   std::error_code error;
   if (!std::filesystem::is_directory(ResolvePath(command.DoorPath), error)) {
     report.Problem("the door folder " + command.DoorPath + " is missing",
                    "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...");
   } else if (std::optional<ConfigurationValues> config =
-                 CheckConfiguration(command.NodeConfigFile, report)) {
+                 CheckConfiguration(command.NodeConfigFile, startFolder, report)) {
     CheckFolders(*config, report);
     // The door stops at the first problem; the player file and the drop
     // file are checked apart so that one run names both.
@@ -272,12 +280,14 @@ int Run(Arguments& args, std::ostream& out) {
 const AdminCommand ConfigCheckCommand{
     "config check", "DOOR_DIR NODE",
     "Reads a node's files as the door's start-up does and says in plain words what is wrong.",
-    "DOOR_DIR and NODE are what the door gets after /CP and /N. Checked in the door's\n"
-    "order: DOOR_DIR/BRIMOX<NODE>.DAT and its 7 lines; PLAYER.DAT in the game folder of\n"
-    "its line 1; the drop file INFO.<NODE> there and its 14 lines; the record that the\n"
-    "drop file's line 1 picks, whose name must match line 6. Each problem is said in plain\n"
-    "words with the message the door would log. Notes tell where the error log goes, what\n"
-    "line the caller is on, and whether the caller was turned away today. Nothing is\n"
-    "written.\n\n"
+    "DOOR_DIR and NODE are what the door gets after /CP and /N. Relative folders (DOOR_DIR,\n"
+    "configuration lines 1 and 2) are taken from the current folder, as the door takes them\n"
+    "from the folder it is started in, and every file is named as the door will use it.\n"
+    "Checked in the door's order: DOOR_DIR/BRIMOX<NODE>.DAT and its 7 lines; PLAYER.DAT in\n"
+    "the game folder of its line 1; the drop file INFO.<NODE> there and its 14 lines; the\n"
+    "record that the drop file's line 1 picks, whose name must match line 6. Each problem\n"
+    "is said in plain words with the message the door would log. Notes tell where the\n"
+    "error log goes, what line the caller is on, and whether the caller was turned away\n"
+    "today. Nothing is written.\n\n"
     "Exit status: 0 no problem found, 1 a problem found, 2 bad arguments.\n",
     Run};

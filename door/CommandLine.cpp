@@ -1,6 +1,7 @@
 #include "door/CommandLine.h"
 
 #include "door/NumberText.h"
+#include "door/StartFolder.h"
 #include "door/Text.h"
 
 namespace {
@@ -15,7 +16,7 @@ size_t FindSwitch(const std::string& upper, std::string_view name, size_t from =
 
 std::string NodeConfigName(int16_t node) { return "BRIMOX" + std::to_string(node) + ".DAT"; }
 
-CommandLineResult ParseCommandLine(std::string_view commandLine) {
+CommandLineResult ParseCommandLine(std::string_view commandLine, std::string_view startFolder) {
   CommandLineResult result;
   size_t first = commandLine.find_first_not_of(' ');
   std::string_view text = first == std::string_view::npos ? std::string_view{} : commandLine.substr(first);
@@ -29,13 +30,13 @@ CommandLineResult ParseCommandLine(std::string_view commandLine) {
   size_t pathStart = cp + 3;
   CommandLineValues& v = result.Values;
   if (size_t blank = text.find(' ', pathStart); blank != std::string_view::npos)
-    v.RegisterDirectory = std::string(text.substr(pathStart, blank - pathStart));
+    v.RegisterDirectory = FromStartFolder(startFolder, text.substr(pathStart, blank - pathStart));
   size_t node = pathStart < upper.size() ? FindSwitch(upper, "/N", pathStart + 1) : std::string::npos;
   if (node == std::string::npos) {
     result.Error = CommandLineError::NoNode;
     return result;
   }
-  v.DoorPath = std::string(text.substr(pathStart, node - 1 - pathStart));
+  v.DoorPath = FromStartFolder(startFolder, text.substr(pathStart, node - 1 - pathStart));
   v.NodeNumber = RoundToInt16(ReadNumber(text.substr(node + 2, 2)));
   v.NodeConfigFile = v.DoorPath + "\\" + NodeConfigName(v.NodeNumber);
   if (size_t hs = FindSwitch(upper, "/HS"); hs != std::string::npos)

@@ -30,7 +30,8 @@ struct CommandLineResult {
 };
 
 // Throws RuntimeError 6 for a node number that does not fit 16 bits.
-CommandLineResult ParseCommandLine(std::string_view commandLine);
+// Relative folders are taken from `startFolder` (see StartFolder.h).
+CommandLineResult ParseCommandLine(std::string_view commandLine, std::string_view startFolder = {});
 
 // The program's arguments joined with single blanks.
 std::string JoinArguments(int argc, const char* const* argv);

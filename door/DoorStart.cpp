@@ -33,6 +33,7 @@ void Door::StartDoor() {
   if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty())
     FatalExit("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
   ShowBanner();
+  State.StartFolder = DosCurrentDirectory();
   ParseCommandLine();
   ReadConfiguration(State.Command.NodeConfigFile);
   // The node's console can be watched from here on (pawnshop-admin watch).
@@ -61,7 +62,7 @@ void Door::StartDoor() {
 }
 
 void Door::ParseCommandLine() {
-  CommandLineResult parsed = FatalOnError([&] { return ::ParseCommandLine(State.CommandLine); });
+  CommandLineResult parsed = FatalOnError([&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
   if (parsed.Error == CommandLineError::NoDoorPath)
     FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
   if (parsed.Error == CommandLineError::NoNode)
@@ -75,7 +76,7 @@ void Door::ReadConfiguration(const std::string& name) {
   DosFile file = OpenWithRetry(name, OpenMode::Input);
   std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, ConfigurationLines, ConfigurationMaxBytes); });
   // What was read before an error counts: a short file logs beside line 2's directory.
-  FatalOnError([&] { ParseConfiguration(lines, State.Config); });
+  FatalOnError([&] { ParseConfiguration(lines, State.Config, State.StartFolder); });
   file.Close();
   if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
     FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);

@@ -51,6 +51,7 @@ struct DoorState {
 
   // The inputs, each as its parser gave it.
   std::string CommandLine;  // the program's arguments joined with single blanks
+  std::string StartFolder;  // where the door was started; relative folders are taken from it
   CommandLineValues Command;
   ConfigurationValues Config;
   DropFileValues Drop;

@@ -1,5 +1,6 @@
 // The DOS services that work on names: attributes, delete, rename, chdir.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,4 +37,10 @@ void DosChangeDirectory(std::string_view dosPath) {
     if (errno == ENOENT) throw RuntimeError(ErrorNumber::PathNotFound, "run-time error 76 (" + path + ")");
     ThrowDosError(errno, path);
   }
+}
+
+std::string DosCurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer) || buffer[0] != '/') return {};
+  return buffer;
 }

@@ -28,6 +28,9 @@ void DosDelete(std::string_view dosPath);
 // Atomic replace of `to` by `from` (same directory).
 void DosRename(std::string_view from, std::string_view to);
 void DosChangeDirectory(std::string_view dosPath);
+// The current directory as an absolute Linux path; empty when it cannot be
+// told (removed since, or too long).
+std::string DosCurrentDirectory();
 
 enum class OpenMode { Random, Input, Output, Append };
 

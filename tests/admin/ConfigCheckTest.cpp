@@ -157,4 +157,22 @@ TEST(ConfigCheck, SaysWhereTheErrorLogGoes) {
   EXPECT_NE(r.Out.find("logs to BRIMOX.ERR in its current folder"), std::string::npos) << r.Out;
 }
 
+// Relative folders are taken from where the check runs, as the door takes
+// them from where it is started, and every file is named whole.
+TEST(ConfigCheck, RelativeFoldersAreNamedAsTheAbsoluteFilesTheDoorUses) {
+  DemoFolder d;
+  d.SetLine(d.Config, 1, "game/");
+  d.SetLine(d.Config, 2, "./door/");
+  AdminResult r = RunAdmin({"config", "check", "door", "1"}, d.Demo);
+  EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
+  const std::string door = std::filesystem::canonical(d.DoorDir).string();
+  const std::string game = std::filesystem::canonical(d.GameDir).string();
+  for (const std::string& named : std::vector<std::string>{"configuration " + door + "/BRIMOX1.DAT: game folder " + game + "/",
+                                   "error log folder " + door + "/,", "error log " + door + "/BRIMOX.ERR",
+                                   "player file " + game + "/PLAYER.DAT", "drop file " + game + "/INFO.1",
+                                   "the door folder door is relative", "configuration line 1, game/ is relative",
+                                   "configuration line 2, ./door/ is relative"})
+    EXPECT_NE(r.Out.find(named), std::string::npos) << named << "\n" << r.Out;
+}
+
 }  // namespace
