@@ -16,10 +16,9 @@ dev_t TerminalDevice(int fd) {
   return 0;
 }
 
-bool IsControllingTerminal(int fd) {
-  pid_t session = tcgetsid(fd);
-  return session != -1 && session == getsid(0);
-}
+// Only the calling process's controlling terminal has a foreground process
+// group to tell (TIOCGPGRP, which qemu-user passes on; TIOCGSID it does not).
+bool IsControllingTerminal(int fd) { return tcgetpgrp(fd) != -1; }
 
 }  // namespace
 
