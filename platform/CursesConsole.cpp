@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <curses.h>
@@ -35,6 +37,26 @@ const char* Capability(const char* name) {
 }
 
 bool CanAddressCursor() { return Capability("cup") != nullptr; }
+
+// Curses cannot hold a terminal of 32768 rows or columns (it refuses to
+// start, and a resize to that size crashes it); the console needs 80 x 25.
+// So curses is told the terminal's size, cut to these, through LINES and
+// COLUMNS, which it prefers to the terminal's own report at start and at
+// every resize; `resize` then applies a new size.
+constexpr int kMaxRows = 300;
+constexpr int kMaxColumns = 400;
+
+void TellCursesTheSize(int fd, bool resize) {
+  winsize size{};
+  // A terminal that reports no size is taken as the console's own.
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) size = {25, 80, 0, 0};
+  int rows = std::min<int>(size.ws_row, kMaxRows);
+  int columns = std::min<int>(size.ws_col, kMaxColumns);
+  setenv("LINES", std::to_string(rows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+  // A resize that changes the size queues one more KEY_RESIZE: that one finds it done.
+  if (resize && (rows != LINES || columns != COLS)) resizeterm(rows, columns);
+}
 
 // What endwin() would send, for a way out that cannot call it (a crash).
 std::string LeaveSequence() {
@@ -95,6 +117,7 @@ bool CursesConsole::OpenTerminal(int inFd, int outFd) {
   if (in_ && out_) {
     ttySlot_ = SaveTtyState(out);
     utf8_ = UseUtf8Locale();
+    TellCursesTheSize(out, false);
     screen_ = newterm(type, out_, in_);
   }
   // A terminal that cannot place the cursor cannot show the screen.
@@ -255,7 +278,10 @@ void CursesConsole::FetchKeys() {
   int r;
   while (pending_.empty() && (r = wget_wch(stdscr, &wc)) != ERR) {
     if (r == KEY_CODE_YES) {
-      if (wc == KEY_RESIZE) shadowValid_ = false;  // redraw all at the next refresh
+      if (wc == KEY_RESIZE) {
+        TellCursesTheSize(fileno(out_), true);
+        shadowValid_ = false;  // redraw all at the next refresh
+      }
       std::string key = KeyForCursesCode(static_cast<int>(wc));
       if (!key.empty()) pending_.push_back(key);
     } else if (wc == 0x1b) {

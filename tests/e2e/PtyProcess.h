@@ -46,6 +46,8 @@ class PtyProcess {
   int ExitSignal() const { return signal_; }
 
   pid_t Pid() const { return pid_; }
+  // Our end of the line (to set the terminal's size, say).
+  int MasterFd() const { return master_; }
   const std::string& Received() const { return received_; }
   std::string ReceivedSinceMark() const { return received_.substr(mark_); }
 

@@ -328,3 +328,33 @@ TEST_F(CursesConsoleTest, CursorOnARowNotShownIsHidden) {
   EXPECT_NE(term.ReadMaster(1 << 20, 200).find("\x1b[?25l"), std::string::npos);
   local.Restore();
 }
+
+// A terminal that reports a size curses cannot hold (32768 rows or more,
+// at start or after a resize) gets a console of the largest size kept;
+// the screen is still drawn and the door goes on.
+TEST_F(CursesConsoleTest, AnyTerminalSizeIsSurvived) {
+  const winsize sizes[] = {{32768, 80, 0, 0}, {25, 32768, 0, 0}, {65535, 65535, 0, 0}, {0, 0, 0, 0}};
+  for (const winsize& start : sizes) {
+    PtyPair term;
+    ASSERT_EQ(ioctl(term.slave, TIOCSWINSZ, &start), 0);
+    CursesConsole local(video, TestGlyphs, term.slave, term.slave, term.slaveName);
+    WriteText(video, 10, 1, "AtTheStart", 7);
+    local.Activate(CallerLine::Local);
+    local.Refresh();
+    EXPECT_NE(term.ReadMaster(1 << 20, 200).find("AtTheStart"), std::string::npos) << start.ws_row;
+    // Grown past the limit while the door runs, then back to a usual size.
+    int row = 11;
+    for (winsize next : {winsize{40000, 40000, 0, 0}, winsize{25, 80, 0, 0}}) {
+      ASSERT_EQ(ioctl(term.slave, TIOCSWINSZ, &next), 0);
+      raise(SIGWINCH);
+      std::string key;
+      local.ReadKey(key);
+      std::string text = "AfterResizeTo" + std::to_string(next.ws_row);
+      WriteText(video, row++, 1, text, 7);
+      local.Refresh();
+      EXPECT_NE(term.ReadMaster(1 << 20, 200).find(text), std::string::npos) << start.ws_row << " then " << text;
+    }
+    local.Restore();
+    for (int r = 10; r < row; ++r) WriteText(video, r, 1, std::string(20, ' '), 7);
+  }
+}
