@@ -1,4 +1,4 @@
-// Every end of the run: FatalExit, the carrier-loss handler and ExitDoor.
+// Every end of the run: FatalExit and ExitDoor.
 #include <utility>
 
 #include "door/Door.h"

@@ -43,7 +43,7 @@ void SerialKit::LoseCarrier() {
 
 void SerialKit::RaiseIfLost() {
   if (!lost_ || watch_ != 2 || raised_ || !handler_) return;
-  raised_ = true;  // before the call: the handler writes and closes the port
+  raised_ = true;  // once: the handler may write to the line again
   handler_();
 }
 
