@@ -58,4 +58,4 @@ BENCH_OUT ?= bench/results/latest.txt
 # BENCH_CPUS=0,1 runs it all on those CPUs only, like a smaller machine.
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target pawnshop pawnshop-bench -j $(JOBS)
-	$(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BUILD)/bench/pawnshop-bench --door $(BUILD)/pawnshop --out $(BENCH_OUT)
+	$(if $(BENCH_CPUS),taskset -c $(BENCH_CPUS)) $(BUILD)/bench/pawnshop-bench --door $(BUILD)/pawnshop --out $(BENCH_OUT) $(if $(BENCH_WATCHERS),--watchers $(BENCH_WATCHERS))

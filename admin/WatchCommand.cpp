@@ -23,7 +23,9 @@ std::string NoteFor(CursesConsole& console, int node) {
   console.TerminalSize(lines, columns);
   if (lines < VideoMemory::Rows || columns < VideoMemory::Columns)
     return "terminal " + std::to_string(columns) + "x" + std::to_string(lines) +
-           " is smaller than 80x25: rows are missing. Ctrl-] detaches";
+           " is smaller than 80x25: part of the screen is not shown. Ctrl-] detaches";
+  // Exactly the screen's size: no line to spare.
+  if (lines == VideoMemory::Rows) return "";
   return " node " + std::to_string(node) + "  F1/F2 time  F3 back to VARN  F4 hang up  Ctrl-] detaches";
 }
 
@@ -136,8 +138,9 @@ const AdminCommand WatchCommand{
     "DOOR_DIR is the door's folder, the one after /CP on the door's command line; NODE its\n"
     "/N number. The node's screen is drawn as its own console shows it: the caller's screen\n"
     "in rows 1 to 24 and the status line in row 25, in colour, the PC characters as UTF-8.\n"
-    "A terminal of 26 lines or more shows a help line below; a smaller one than 80 x 25 is\n"
-    "said so there, rows are missing then. What you type is the node's local keyboard:\n"
+    "A terminal of 26 lines or more shows a help line below. One smaller than 80 x 25 says\n"
+    "so on its top line and keeps the status line on its last, losing the caller's top rows.\n"
+    "What you type is the node's local keyboard:\n"
     "F1 and F2 give the caller 5 minutes more or less, F3 sends the caller back to VARN\n"
     "(the record saved), F4 hangs up, and other keys are taken as the door takes local keys.\n"
     "Ctrl-] detaches and leaves the node running; so do SIGTERM and SIGHUP. Several watchers\n"

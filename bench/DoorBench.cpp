@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "DoorFixture.h"
 #include "ProcSample.h"
 #include "PtySpawn.h"
+#include "Watchers.h"
 
 using namespace std::chrono;
 
@@ -204,9 +206,18 @@ DoorFigures MeasureDoors(const DoorBenchOptions& o) {
   }
   LinePump pump(lines);
   StartAll(nodes, pump, o, f);
+  std::optional<Watchers> watchers;
+  if (f.Problem.empty() && o.WatchersPerNode > 0) {
+    watchers.emplace(fixture.DoorDir, o.Nodes, o.WatchersPerNode);
+    f.WatchersConnected = watchers->Connected();
+  }
   if (f.Problem.empty()) {
     MeasureIdle(nodes, pump, o, f);
     MeasureRedraws(nodes, pump, o, f);
+  }
+  if (watchers) {
+    f.WatchersAttached = watchers->Attached();
+    f.WatchedBytes = watchers->Bytes();
   }
   for (const auto& s : SampleAll(Pids(nodes))) {
     f.PeakRssKiB.push_back(s.PeakRssKiB);

@@ -14,6 +14,7 @@ struct DoorBenchOptions {
   std::chrono::seconds StartTimeout{60};
   std::chrono::seconds IdleWindow{10};
   PacedRun Pace;
+  int WatchersPerNode = 0;  // attached at the menu, before the idle spell
 };
 
 struct DoorFigures {
@@ -36,6 +37,9 @@ struct DoorFigures {
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
 
   std::vector<long> PeakRssKiB, AnonKiB, PssKiB;  // at the end, per node
+
+  int WatchersConnected = 0, WatchersAttached = 0;  // at the start and at the end
+  size_t WatchedBytes = 0;                          // what the watchers received
 };
 
 DoorFigures MeasureDoors(const DoorBenchOptions& options);

@@ -94,6 +94,10 @@ void DoorRows(Table& t) {
     const auto& l = r.Door.Redraw;
     return Fixed(l.P50, 2) + "/" + Fixed(l.P99, 2) + "/" + Fixed(l.Max, 1);
   });
+  t.Row("watchers attached at start / at end", [](const NodeCountResult& r) {
+    return std::to_string(r.Door.WatchersConnected) + " / " + std::to_string(r.Door.WatchersAttached);
+  });
+  t.Row("bytes to watchers (all nodes)", [](const NodeCountResult& r) { return std::to_string(r.Door.WatchedBytes); });
   t.Row("peak rss per node, MiB (mean / max)", [](const NodeCountResult& r) {
     return MeanMax(Mebibytes(r.Door.PeakRssKiB), 1);
   }, "<= 8");
@@ -134,7 +138,8 @@ std::string FormatReport(const RunDescription& run, const std::vector<NodeCountR
           "; load average before " + run.LoadBefore + ", after " +
           run.LoadAfter + "\n";
   head += "pace: one key per node every " + std::to_string(run.PeriodMs) + " ms, nodes staggered, " +
-          std::to_string(run.Rounds) + " rounds; idle window " + std::to_string(run.IdleSeconds) + " s\n";
+          std::to_string(run.Rounds) + " rounds; idle window " + std::to_string(run.IdleSeconds) + " s; " +
+          std::to_string(run.WatchersPerNode) + " watcher(s) per node on its console socket\n";
   bool fine = std::all_of(results.begin(), results.end(), [](const auto& r) { return r.Door.FineCpu; });
   head += std::string("cpu: ") + (fine ? "/proc/<pid>/schedstat (ns); " : "/proc/<pid>/stat ticks only; ") +
           "writes: /proc/<pid>/io syscw; memory: status VmHWM, RssAnon and smaps_rollup Pss\n";

@@ -21,6 +21,7 @@ struct RunDescription {
   int Rounds = 0;
   long PeriodMs = 0;
   long IdleSeconds = 0;
+  int WatchersPerNode = 0;
   double TotalSeconds = 0;
 };
 

@@ -1,7 +1,7 @@
 // pawnshop-bench: many nodes of the door at once, against the pty floor.
 // Usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N]
 //        [--period-ms N] [--idle-seconds N] [--out FILE] [--samples FILE]
-//        [--time-limit S]
+//        [--time-limit S] [--watchers N]
 #include <sched.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include "EchoFloor.h"
 #include "PtyChild.h"
 #include "Report.h"
+#include "ShareCost.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct Options {
   std::string Out;
   std::string Samples;  // every round trip, for looking at the tails
   unsigned TimeLimit = 900;
+  int Watchers = 0;  // per node, on its console socket
 };
 
 std::vector<int> ParseList(const std::string& text) {
@@ -53,11 +55,12 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--out") o.Out = v;
     else if (a == "--samples") o.Samples = v;
     else if (a == "--time-limit") o.TimeLimit = static_cast<unsigned>(std::stoul(v));
+    else if (a == "--watchers") o.Watchers = std::stoi(v);
     else return false;
   }
   for (int k : o.NodeCounts)
     if (k < 1 || k > 99) return false;
-  return o.Rounds > 0 && o.PeriodMs > 0 && o.IdleSeconds >= 10;
+  return o.Rounds > 0 && o.PeriodMs > 0 && o.IdleSeconds >= 10 && o.Watchers >= 0 && o.Watchers <= 4;
 }
 
 // What nproc says: the CPUs this process may run on (taskset narrows it).
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
   if (!parsed) {
     std::cerr << "usage: pawnshop-bench [--door PATH] [--nodes 1,10,50] [--rounds N] [--period-ms N]\n"
                  "                      [--idle-seconds N (>= 10)] [--out FILE] [--samples FILE]\n"
-                 "                      [--time-limit SECONDS]\n";
+                 "                      [--time-limit SECONDS] [--watchers N (0..4)]\n";
     return 2;
   }
   if (access(o.Door.c_str(), X_OK) != 0) {
@@ -143,6 +146,7 @@ int main(int argc, char** argv) {
     d.Nodes = k;
     d.IdleWindow = std::chrono::seconds(o.IdleSeconds);
     d.Pace = pace;
+    d.WatchersPerNode = o.Watchers;
     r.Door = MeasureDoors(d);
     std::cerr << " echo floor..." << std::flush;
     r.Floor = MeasureFloor(k, pace, 200);
@@ -161,8 +165,13 @@ int main(int argc, char** argv) {
   run.Rounds = o.Rounds;
   run.PeriodMs = o.PeriodMs;
   run.IdleSeconds = o.IdleSeconds;
+  run.WatchersPerNode = o.Watchers;
   run.TotalSeconds = std::chrono::duration<double>(BenchClock::now() - began).count();
   std::string report = FormatReport(run, results);
+  if (o.Watchers > 0) {
+    // What a screen that does change costs to send; 0 watchers is the door's check alone.
+    report += "\n" + DescribeShareCost(MeasureShareCost(0, 2000)) + DescribeShareCost(MeasureShareCost(o.Watchers, 2000));
+  }
   std::cout << report;
   if (!o.Out.empty() && !WriteReport(o.Out, report)) {
     std::cerr << "pawnshop-bench: cannot write " << o.Out << "\n";

@@ -47,7 +47,8 @@ class CursesConsole : public Console {
   bool HasPendingKey();
   bool Headless() const { return screen_ == nullptr; }
   // A line of the program's own (a watcher's help) on the terminal's line
-  // below the 25 rows; on a terminal without one it covers the top line.
+  // below the 25 rows; on a terminal without one it covers the top line
+  // (the status line keeps the bottom one). Empty: none.
   void SetNote(std::string text);
   // The terminal's size in lines and columns; 0 x 0 when headless.
   void TerminalSize(int& lines, int& columns);

@@ -81,6 +81,15 @@ TEST_F(Watch, TheSysopSeesAHeadlessNodeAndHisKeysActThere) {
   std::string listed = LineOf(Nodes(fixture), "Bob Caller");
   EXPECT_TRUE(listed.find(" 65  ") != std::string::npos || listed.find(" 64  ") != std::string::npos) << listed;
 
+  // A terminal too small says so and keeps the status line on its last line.
+  panes.Start("small", WatchWords(fixture, 1), 80, 20);
+  ASSERT_TRUE(panes.WaitForText("small", "smaller than 80x25")) << panes.Text("small");
+  std::vector<std::string> small = panes.Lines("small");
+  ASSERT_EQ(small.size(), 20u);
+  EXPECT_NE(small[19].find("TimeLeft: 6"), std::string::npos) << panes.Text("small");
+  panes.Keys("small", "C-]");
+  EXPECT_EQ(panes.WaitExit("small"), std::optional<int>(0)) << panes.Text("small");
+
   // A watcher killed outright: the caller goes on as if nothing happened.
   kill(panes.Pid("watcher"), SIGKILL);
   ASSERT_TRUE(panes.WaitExit("watcher").has_value());
