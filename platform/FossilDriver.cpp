@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/SerialKit.h"
 #include "platform/TtyModes.h"
 
@@ -32,15 +34,28 @@ bool IsTcpSocket(int fd) {
          getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM;
 }
 
-// Raw mode on a terminal line, non-blocking descriptor.
+// Raw mode on a terminal line. The host's descriptor keeps its flags.
 void TakeOver(int fd, int slot, bool raw) {
   termios mode;
   if (raw && SavedTtyMode(slot, mode)) {
     MakeRaw(mode);
     tcsetattr(fd, TCSANOW, &mode);
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+bool IsSocket(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// An open file description of the line of our own, non-blocking: the
+// host's description is shared with the BBS, and a flag set on it would
+// stay after a kill. -1 for a socket (which cannot be opened again, and is
+// driven with non-blocking calls instead) or when it cannot be opened.
+int OwnDescription(int fd, int accessMode) {
+  if (IsSocket(fd)) return -1;
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return open(path.c_str(), accessMode | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 }
 
 }  // namespace
@@ -57,8 +72,14 @@ void SerialKit::OpenFossil(int16_t& status) {
   if (outFd_ != inFd_) writeSlot_ = SaveTtyState(outFd_);
   TakeOver(inFd_, readSlot_, true);
   if (outFd_ != inFd_) TakeOver(outFd_, writeSlot_, !SameTerminal(inFd_, outFd_));
-  readFd_ = inFd_;
-  writeFd_ = outFd_;
+  int ownRead = OwnDescription(inFd_, O_RDONLY);
+  int ownWrite = OwnDescription(outFd_, O_WRONLY);
+  ownRead_ = ownRead >= 0;
+  ownWrite_ = ownWrite >= 0;
+  readFd_ = ownRead_ ? ownRead : inFd_;
+  writeFd_ = ownWrite_ ? ownWrite : outFd_;
+  socketRead_ = IsSocket(readFd_);
+  socketWrite_ = IsSocket(writeFd_);
   modemLines_ = false;  // a hang-up shows as EOF, EIO or POLLHUP
   if (IsTcpSocket(inFd_)) telnet_.emplace();
   driver_ = Driver::Fossil;

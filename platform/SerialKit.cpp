@@ -3,6 +3,7 @@
 #include "platform/SerialKit.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +60,7 @@ void SerialKit::ReceiveAvailable() {
   if (p.revents & POLLIN) {
     if (inputPos_ == input_.size()) input_.clear(), inputPos_ = 0;
     char chunk[kReadChunk];
-    ssize_t n = read(readFd_, chunk, sizeof chunk);
+    ssize_t n = ReadLine(chunk, sizeof chunk);
     if (n > 0) {
       std::string_view received(chunk, static_cast<size_t>(n));
       if (telnet_) telnet_->Receive(received, input_, output_);  // answers leave at the next flush
@@ -120,7 +121,7 @@ void SerialKit::FlushOutput() {
   size_t done = 0;
   int stalledMs = 0;
   while (!lost_ && done < output_.size()) {
-    ssize_t n = write(writeFd_, output_.data() + done, output_.size() - done);
+    ssize_t n = WriteLine(output_.data() + done, output_.size() - done);
     ++writeCalls_;
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -136,12 +137,25 @@ void SerialKit::FlushOutput() {
   output_.clear();
 }
 
+// The host's socket is never made non-blocking (it is shared with the BBS):
+// each call asks for it instead.
+ssize_t SerialKit::ReadLine(char* bytes, size_t length) {
+  return socketRead_ ? recv(readFd_, bytes, length, MSG_DONTWAIT) : read(readFd_, bytes, length);
+}
+
+ssize_t SerialKit::WriteLine(const char* bytes, size_t length) {
+  return socketWrite_ ? send(writeFd_, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL) : write(writeFd_, bytes, length);
+}
+
 void SerialKit::ClosePort() {
   if (!IsOpen()) return;
   FlushOutput();
   RestoreTtyState(writeSlot_);
   RestoreTtyState(readSlot_);
   if (driver_ == Driver::Direct) close(readFd_);
+  if (ownRead_) close(readFd_);
+  if (ownWrite_) close(writeFd_);
+  ownRead_ = ownWrite_ = socketRead_ = socketWrite_ = false;
   readSlot_ = writeSlot_ = -1;
   readFd_ = writeFd_ = -1;
   driver_ = Driver::None;

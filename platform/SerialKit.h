@@ -5,6 +5,8 @@
 // mode: a serial device driven through termios. Output is buffered and leaves in as few write(2) calls
 // as possible; carrier loss is noticed by the seven operations and raised
 // once, after the operation that found it has done its work.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,6 +64,8 @@ class SerialKit : public Line {
   void CheckCarrier();
   void ReceiveAvailable();
   void FlushOutput();
+  ssize_t ReadLine(char* bytes, size_t length);
+  ssize_t WriteLine(const char* bytes, size_t length);
   bool WaitWritable(int& stalledMs);
   void LoseCarrier();
   void RaiseIfLost();
@@ -70,6 +74,8 @@ class SerialKit : public Line {
   std::function<bool()> terminationRequested_;
   Driver driver_ = Driver::None;
   int readFd_ = -1, writeFd_ = -1;
+  bool ownRead_ = false, ownWrite_ = false;        // descriptions we opened, closed at close
+  bool socketRead_ = false, socketWrite_ = false;  // the host's socket: per-call non-blocking
   int readSlot_ = -1, writeSlot_ = -1;  // saved terminal states
   bool modemLines_ = false;             // device reports DCD
   int watch_ = 0;

@@ -71,7 +71,8 @@ TEST_F(FossilKitTest, OpensInRawModeAndClosingRestoresTheTerminal) {
   EXPECT_EQ(raw.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
   EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB), static_cast<tcflag_t>(CS8));
-  EXPECT_NE(fcntl(pty.slave, F_GETFL) & O_NONBLOCK, 0);
+  // The host's description is shared with the BBS: never made non-blocking.
+  EXPECT_EQ(fcntl(pty.slave, F_GETFL), flagsBefore);
   kit.ClosePort();
   EXPECT_FALSE(kit.IsOpen());
   EXPECT_TRUE(SameMode(ModeOf(pty.slave), cooked));
@@ -250,6 +251,40 @@ TEST(PipeKitTest, ReaderGoneIsALostCarrierNotTheEndOfTheProcess) {
   EXPECT_EQ(lost, 1);
   kit.ClosePort();
   for (int fd : {in[0], in[1], out[1]}) close(fd);
+}
+
+// The line's descriptions are shared with the BBS: a flag set on them would
+// outlive a killed door. Pipes and sockets pass bytes both ways all the same.
+TEST(HostLineKitTest, PipesAndSocketsKeepTheirFlags) {
+  int in[2], out[2], sock[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sock), 0);
+  const std::pair<int, int> lines[] = {{in[0], out[1]}, {sock[0], sock[0]}};
+  const std::pair<int, int> farEnds[] = {{in[1], out[0]}, {sock[1], sock[1]}};
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    auto [readFd, writeFd] = lines[i];
+    auto [feed, drain] = farEnds[i];
+    int readFlags = fcntl(readFd, F_GETFL), writeFlags = fcntl(writeFd, F_GETFL);
+    SerialKit kit(readFd, writeFd);
+    int16_t status = 0;
+    kit.OpenPort(1, status, 8, 0, 0, 0, true);
+    ASSERT_EQ(status, SerialKit::FossilReady);
+    EXPECT_EQ(fcntl(readFd, F_GETFL), readFlags) << i;
+    EXPECT_EQ(fcntl(writeFd, F_GETFL), writeFlags) << i;
+    // Nothing waiting: the read does not block.
+    EXPECT_EQ(kit.CharWaiting(), 0) << i;
+    ASSERT_EQ(write(feed, "k", 1), 1);
+    for (int tries = 0; tries < 100 && kit.CharWaiting() == 0; ++tries) usleep(1000);
+    EXPECT_EQ(kit.ReadChar(), 'k') << i;
+    kit.WriteText("out");
+    kit.Flush();
+    char buf[8];
+    EXPECT_EQ(read(drain, buf, sizeof buf), 3) << i;
+    kit.ClosePort();
+    EXPECT_EQ(fcntl(readFd, F_GETFL), readFlags) << i;
+  }
+  for (int fd : {in[0], in[1], out[0], out[1], sock[0], sock[1]}) close(fd);
 }
 
 TEST(LocalKitTest, WithoutAPortNothingIsReadOrWritten) {
