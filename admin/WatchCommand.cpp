@@ -95,7 +95,7 @@ struct Watch {
 int Run(Arguments& args, std::ostream& out) {
   std::vector<std::string> words = args.Positionals(2, 2);
   const std::string& dir = words[0];
-  int node = static_cast<int>(args.WholeNumber(words[1], "the node", 1, 99));
+  int node = static_cast<int>(args.WholeNumber(words[1], "the node", 0, 99));
   NodeSocket socket(dir, node);
   if (socket.State() != NodeSocket::Outcome::Connected) throw AdminFailure{AdminExit::Problem, socket.Problem()};
   if (!isatty(0) || !isatty(1)) throw AdminFailure{AdminExit::Problem, "watch draws on a terminal: run it in one"};

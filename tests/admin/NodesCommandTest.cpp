@@ -41,7 +41,8 @@ TEST(NodesCommand, NoDoorRunningIsAnEmptyListNotAnError) {
 TEST(WatchCommand, ANodeThatDoesNotRunIsSaidSo) {
   DemoFolder d;
   LeaveDeadSocket(d.DoorDir + "/pawnshop-node3.sock");
-  for (const char* node : {"1", "3"}) {
+  // /N0 is a node the door takes, and offers its console as any other.
+  for (const char* node : {"0", "1", "3"}) {
     AdminResult r = d.Run({"watch", d.DoorDir, node});
     EXPECT_EQ(r.Exit, 1);
     EXPECT_NE(r.Err.find(std::string("node ") + node + " is not running"), std::string::npos) << r.Err;
