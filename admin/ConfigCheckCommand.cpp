@@ -212,6 +212,20 @@ std::optional<PlayerRecord> CheckRecord(const PlayerFileView& file, const DropFi
   return record;
 }
 
+// The door keeps its visit register in the folder up to the first blank of
+// its command line; only a door folder with a blank tells the two apart.
+bool CheckRegisterFolder(const CommandLineValues& command, CheckReport& report) {
+  const std::string kept = command.RegisterDirectory.value_or(command.DoorPath);
+  if (kept == command.DoorPath) return true;
+  std::error_code error;
+  bool exists = std::filesystem::is_directory(ResolvePath(kept), error);
+  report.Problem("the door folder " + command.DoorPath +
+                     " holds a blank: the door keeps its visit register in the folder up to the "
+                     "first blank, " + kept + (exists ? ", and would write it there" : ", which is missing"),
+                 exists ? "" : ProgramError(ErrorNumber::PathNotFound));
+  return false;
+}
+
 void CheckVisit(const std::string& doorDir, const PlayerRecord& record, CheckReport& report) {
   std::optional<std::vector<VisitRecord>> visits;
   try {
@@ -260,10 +274,10 @@ int Run(Arguments& args, std::ostream& out) {
     // file are checked apart so that one run names both.
     std::optional<PlayerFileView> players = CheckPlayerFile(*config, report);
     std::optional<DropFileValues> drop = CheckDropFile(*config, command.NodeNumber, report);
+    bool registerFolder = CheckRegisterFolder(command, report);
     if (players && drop) {
-      if (std::optional<PlayerRecord> record = CheckRecord(*players, *drop, report)) {
-        CheckVisit(command.DoorPath, *record, report);
-      }
+      std::optional<PlayerRecord> record = CheckRecord(*players, *drop, report);
+      if (record && registerFolder) CheckVisit(command.DoorPath, *record, report);
     }
   }
   if (report.Problems() == 0) {
@@ -285,7 +299,8 @@ const AdminCommand ConfigCheckCommand{
     "from the folder it is started in, and every file is named as the door will use it.\n"
     "Checked in the door's order: DOOR_DIR/BRIMOX<NODE>.DAT and its 7 lines; PLAYER.DAT in\n"
     "the game folder of its line 1; the drop file INFO.<NODE> there and its 14 lines; the\n"
-    "record that the drop file's line 1 picks, whose name must match line 6. Each problem\n"
+    "record that the drop file's line 1 picks, whose name must match line 6; a DOOR_DIR\n"
+    "with a blank (the door keeps its visit register in the folder up to it). Each problem\n"
     "is said in plain words with the message the door would log. Notes tell where the\n"
     "error log goes, what line the caller is on, and whether the caller was turned away\n"
     "today. Nothing is written.\n\n"

@@ -110,6 +110,32 @@ INSTANTIATE_TEST_SUITE_P(Breakages, ConfigCheckProblem, testing::ValuesIn(Breaka
                            return std::string(info.param.name);
                          });
 
+// The door keeps its visit register in the folder up to the first blank of
+// its command line: with a blank in the door folder it fails there, after
+// start-up, or keeps the register in a folder nobody meant.
+TEST(ConfigCheck, ADoorFolderWithABlankIsAProblem) {
+  DemoFolder d;
+  const std::string door = d.Root + "/my doors/door";
+  std::filesystem::create_directories(d.Root + "/my doors");
+  std::filesystem::rename(d.DoorDir, door);
+
+  AdminResult r = d.Run({"config", "check", door, "1"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("holds a blank"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find(d.Root + "/my, which is missing"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the door stops and logs: Program error #76, Terminating..."), std::string::npos)
+      << r.Out;
+  AdminResult run = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + door, "/N1"}, d.GameDir);
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_NE(d.Read(door + "/BRIMOX.ERR").find("Program error #76, Terminating..."), std::string::npos);
+
+  // A folder that happens to be there takes the register, unasked.
+  std::filesystem::create_directories(d.Root + "/my");
+  r = d.Run({"config", "check", door, "1"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find(d.Root + "/my, and would write it there"), std::string::npos) << r.Out;
+}
+
 TEST(ConfigCheck, ProblemsOfPlayerFileAndDropFileAreNamedInOneRun) {
   DemoFolder d;
   std::filesystem::remove(d.PlayerFile);
