@@ -42,6 +42,13 @@ std::string LineOf(const std::string& text, const std::string& part) {
   return text.substr(begin, text.find('\n', at) - begin);
 }
 
+// The minutes left, less one where the clock's minute turned during the test.
+bool ShowsMinutes(const std::string& text, int minutes) {
+  for (int m : {minutes, minutes - 1})
+    if (text.find("TimeLeft: " + std::to_string(m)) != std::string::npos) return true;
+  return false;
+}
+
 // The drop file's minutes left: what F1 gave, less a minute if the clock's
 // minute turned during the test.
 bool MinutesAre(const ShopWorld& world, int minutes) {
@@ -65,7 +72,7 @@ TEST_F(Watch, TheSysopSeesAHeadlessNodeAndHisKeysActThere) {
   auto start = steady_clock::now();
   panes.Start("watcher", WatchWords(fixture, 1), 80, 26);
   ASSERT_TRUE(panes.WaitFor("watcher", [](const std::string& shown) {
-    return shown.find(kMenuEnd) != std::string::npos && shown.find("TimeLeft: 60") != std::string::npos;
+    return shown.find(kMenuEnd) != std::string::npos && ShowsMinutes(shown, 60);
   })) << panes.Text("watcher");
   std::cout << "[ watch showed the menu and the status line after "
             << duration_cast<milliseconds>(steady_clock::now() - start).count() << " ms ]\n";
@@ -76,7 +83,7 @@ TEST_F(Watch, TheSysopSeesAHeadlessNodeAndHisKeysActThere) {
 
   // F1 is the sysop's: five minutes more, on the status line and for `nodes`.
   panes.Keys("watcher", "F1");
-  ASSERT_TRUE(panes.WaitForText("watcher", "TimeLeft: 65") || panes.WaitForText("watcher", "TimeLeft: 64"))
+  ASSERT_TRUE(panes.WaitFor("watcher", [](const std::string& shown) { return ShowsMinutes(shown, 65); }))
       << panes.Text("watcher");
   std::string listed = LineOf(Nodes(fixture), "Bob Caller");
   EXPECT_TRUE(listed.find(" 65  ") != std::string::npos || listed.find(" 64  ") != std::string::npos) << listed;
@@ -164,7 +171,7 @@ TEST_F(Watch, TwoWatchersSeeTheNodesOwnScreenCellForCell) {
   } while ((own != seenA || own != seenB) && steady_clock::now() < end);
   EXPECT_EQ(seenA, own);
   EXPECT_EQ(seenB, own);
-  EXPECT_NE(own[24].find("TimeLeft: 60"), std::string::npos) << own[24];
+  EXPECT_TRUE(ShowsMinutes(own[24], 60)) << own[24];
   bool coloured = false;
   for (const std::string& line : own) coloured = coloured || line.find("\x1b[") != std::string::npos;
   EXPECT_TRUE(coloured) << "nothing in colour: the comparison would miss the attributes";
@@ -197,7 +204,7 @@ TEST(Nodes, ListsTheRunningNodesAndNoneThatEndedOrWasKilled) {
   std::string one = LineOf(both, "Bob Caller"), two = LineOf(both, "Alice Other");
   EXPECT_EQ(one.rfind("   1  Bob Caller", 0), 0u) << both;
   EXPECT_EQ(two.rfind("   2  Alice Other", 0), 0u) << both;
-  EXPECT_NE(one.find(" 60  "), std::string::npos) << both;
+  EXPECT_TRUE(one.find(" 60  ") != std::string::npos || one.find(" 59  ") != std::string::npos) << both;
   EXPECT_NE(both.find("2 nodes running"), std::string::npos) << both;
 
   ASSERT_TRUE(bob->LeaveShop());
