@@ -18,15 +18,22 @@ bool PlainKey(std::string_view key) {
   return key.size() == 1 && static_cast<uint8_t>(key[0]) >= 32 && static_cast<uint8_t>(key[0]) <= 122;
 }
 
+// As the door: the line only records a lost carrier, and the next pass of
+// the wait ends it.
 class RecordingClient : public KeyWaitClient {
  public:
   void WaitBegins() override { ++waits; }
-  void WaitPass() override { ++passes; }
+  void WaitPass() override {
+    ++passes;
+    if (carrierLost) throw CarrierGone{};
+  }
+  bool EndPending() override { return carrierLost; }
   void OtherKey(std::string_view key) override {
     Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
     ++others;
   }
   int waits = 0, passes = 0, others = 0;
+  bool carrierLost = false;
 };
 
 void RequireKey(const std::string& key) {
@@ -41,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t irq = 0;
   platform.line.OpenPort(1, irq, 8, 0, 38400, 0, true);
   platform.line.SetCarrierWatch(2);
-  platform.line.SetCarrierLostHandler([] { throw CarrierGone{}; });
   int dropAtWait = -1;
 
   // The script: 0 a chunk of line bytes, 1 a local key, 2 an extended local
@@ -76,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t ansiMode = data[0] & 1;
   ColorOutput output(screen, platform.line, ansiMode);
   RecordingClient client;
+  platform.line.SetCarrierLostHandler([&client] { client.carrierLost = true; });
   KeyInput input(platform, output, screen, client);
   const bool lines = (data[0] >> 1) & 1;
 
@@ -85,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
           std::string line = input.InputLine("?");
           for (char c : line) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
-          Require(platform.line.sent.ends_with("\r\n"), "Enter ends the line with CR LF");
+          // A line already lost gets nothing, the line's end neither.
+          Require(client.carrierLost || platform.line.sent.ends_with("\r\n"),
+                  "Enter ends the line with CR LF");
         } catch (...) {
           Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
           throw;

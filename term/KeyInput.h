@@ -12,9 +12,9 @@
 class KeyWaitClient {
  public:
   virtual ~KeyWaitClient() = default;
-  // Step 4: a wait begins (note what the time-out is measured from).
+  // A wait begins (note what the time-out is measured from).
   virtual void WaitBegins() = 0;
-  // Steps 5.1 and 5.2: status line, time left, limits. May end the program.
+  // Each pass of the wait: status line, time left, limits. May end the program.
   virtual void WaitPass() = 0;
   // A key that is neither plain, Enter nor backspace: the sysop's keys.
   virtual void OtherKey(std::string_view key) = 0;
