@@ -81,6 +81,7 @@ bool SerialKit::OpenDevice(const std::string& path, int32_t baudRate, int16_t fl
   readFd_ = writeFd_ = fd;
   readSlot_ = slot;
   driver_ = Driver::Direct;
+  readsAtOnce_ = ReadsAtOnce(readFd_);
   SetDirectDtr(true);
   return true;
 }

@@ -84,6 +84,7 @@ void SerialKit::OpenFossil(int16_t& status) {
   if (IsTcpSocket(inFd_)) telnet_.emplace();
   driver_ = Driver::Fossil;
   status = FossilReady;
+  readsAtOnce_ = socketRead_ || ReadsAtOnce(readFd_);  // a socket is read with MSG_DONTWAIT
 }
 
 // The host owns the line; what can be dropped is a modem line of a real

@@ -2,8 +2,10 @@
 // watch and closing.
 #include "platform/SerialKit.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,10 +55,22 @@ void SerialKit::CheckCarrier() {
   if ((terminationRequested_ && terminationRequested_()) || !DeviceCarrier()) LoseCarrier();
 }
 
+// True when read(2) on fd answers at once with bytes, EAGAIN or the end:
+// non-blocking, and a terminal that does not give 0 for "nothing yet".
+bool SerialKit::ReadsAtOnce(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || !(flags & O_NONBLOCK)) return false;
+  termios mode;
+  if (tcgetattr(fd, &mode) != 0) return errno == ENOTTY;
+  return (mode.c_lflag & ICANON) || mode.c_cc[VMIN] > 0;
+}
+
 void SerialKit::ReceiveAvailable() {
   if (lost_) return;
-  pollfd p{readFd_, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0) return;
+  // Read at once where that cannot block: EAGAIN says what poll(0) would,
+  // and a look at the line costs one system call instead of two.
+  pollfd p{readFd_, POLLIN, POLLIN};
+  if (!readsAtOnce_ && poll(&p, 1, 0) <= 0) return;
   if (p.revents & POLLIN) {
     if (inputPos_ == input_.size()) input_.clear(), inputPos_ = 0;
     char chunk[kReadChunk];

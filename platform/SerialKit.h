@@ -63,6 +63,7 @@ class SerialKit : public Line {
   bool DeviceCarrier();
   void CheckCarrier();
   void ReceiveAvailable();
+  static bool ReadsAtOnce(int fd);
   void FlushOutput();
   ssize_t ReadLine(char* bytes, size_t length);
   ssize_t WriteLine(const char* bytes, size_t length);
@@ -78,6 +79,7 @@ class SerialKit : public Line {
   bool socketRead_ = false, socketWrite_ = false;  // the host's socket: per-call non-blocking
   int readSlot_ = -1, writeSlot_ = -1;  // saved terminal states
   bool modemLines_ = false;             // device reports DCD
+  bool readsAtOnce_ = false;            // no poll(0) needed before a read
   int watch_ = 0;
   bool lost_ = false;
   bool raised_ = false;

@@ -42,6 +42,15 @@ std::string Receive(SerialKit& kit, size_t want) {
   return got;
 }
 
+// FOSSIL mode with the carrier watched; each event counted in `lost`.
+bool OpenWatched(SerialKit& kit, int& lost) {
+  kit.SetCarrierLostHandler([&lost] { ++lost; });
+  int16_t status = 0;
+  kit.OpenPort(1, status, 8, 0, 0, 0, true);
+  kit.SetCarrierWatch(2);
+  return status == SerialKit::FossilReady;
+}
+
 }  // namespace
 
 class FossilKitTest : public testing::Test {
@@ -238,11 +247,7 @@ TEST(PipeKitTest, ReaderGoneIsALostCarrierNotTheEndOfTheProcess) {
   ASSERT_EQ(pipe(out), 0);
   SerialKit kit(in[0], out[1]);
   int lost = 0;
-  kit.SetCarrierLostHandler([&] { ++lost; });
-  int16_t status = 0;
-  kit.OpenPort(1, status, 8, 0, 0, 0, true);
-  ASSERT_EQ(status, SerialKit::FossilReady);
-  kit.SetCarrierWatch(2);
+  ASSERT_TRUE(OpenWatched(kit, lost));
   close(out[0]);
   kit.WriteText("hello");
   kit.Flush();
@@ -285,6 +290,37 @@ TEST(HostLineKitTest, PipesAndSocketsKeepTheirFlags) {
     EXPECT_EQ(fcntl(readFd, F_GETFL), readFlags) << i;
   }
   for (int fd : {in[0], in[1], out[0], out[1], sock[0], sock[1]}) close(fd);
+}
+
+// A quiet line is only quiet, whatever carries it; the other side gone is
+// the end of it.
+TEST(LineKindsKitTest, QuietIsNotGoneAndTheWriterGoneIs) {
+  struct Kind {
+    const char* name;
+    bool socket;
+  };
+  for (Kind kind : {Kind{"pipe", false}, Kind{"socket", true}}) {
+    SCOPED_TRACE(kind.name);
+    int in[2], out[2];
+    ASSERT_EQ(kind.socket ? socketpair(AF_UNIX, SOCK_STREAM, 0, in) : pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    int reader = in[0], writer = in[1];
+    SerialKit kit(reader, out[1]);
+    int lost = 0;
+    ASSERT_TRUE(OpenWatched(kit, lost));
+    for (int look = 0; look < 3; ++look) EXPECT_EQ(kit.CharWaiting(), 0);
+    EXPECT_FALSE(kit.CarrierLost());
+    ASSERT_EQ(write(writer, "ab", 2), 2);
+    EXPECT_EQ(Receive(kit, 2), "ab");
+    EXPECT_EQ(kit.CharWaiting(), 0);
+    EXPECT_FALSE(kit.CarrierLost());
+    close(writer);
+    EXPECT_EQ(kit.CharWaiting(), 0);
+    EXPECT_TRUE(kit.CarrierLost());
+    EXPECT_EQ(lost, 1);
+    kit.ClosePort();
+    for (int fd : {reader, out[0], out[1]}) close(fd);
+  }
 }
 
 TEST(LocalKitTest, WithoutAPortNothingIsReadOrWritten) {
