@@ -1,10 +1,12 @@
 #include "DoorBench.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "DoorFixture.h"
+#include "EchoFloor.h"
 #include "ProcSample.h"
 #include "PtySpawn.h"
 #include "Watchers.h"
@@ -156,35 +158,109 @@ bool WholeMenu(const std::string& reply) {
   return Has(reply, "Tam's Pawn Shop") && Has(reply, "ook at inventory") && Has(reply, kMenuEnd);
 }
 
-// What the redraws cost above what the same nodes cost sitting idle.
-void MeasureRedraws(std::vector<Node>& nodes, LinePump& pump, const DoorBenchOptions& o, DoorFigures& f) {
-  PacedRun run = o.Pace;
-  run.Complete = [](size_t, const std::string& got) { return Has(got, kMenuEnd); };
-  auto before = SampleAll(Pids(nodes));
-  size_t bytesBefore = pump.TotalBytes();
-  PacedResult r = RunPaced(pump, run);
-  pump.RunUntil(BenchClock::now() + milliseconds(300), [](size_t) {});
-  auto after = SampleAll(Pids(nodes));
-  double window = duration<double>(BenchClock::now() - r.Start).count();
+// Echo children beside the doors, each keyed right after its door in the
+// same schedule, so both are measured under the same load. The rounds go in
+// blocks, each its own ratio, to show how far the ratio moves within a run.
+constexpr int kRatioBlocks = 5;
 
-  f.Redraw = Summarise(r.LatencyMs);
-  f.RedrawSamples = r.Samples;
-  f.Sent = r.Sent;
-  f.Skipped = r.Skipped;
-  f.Lost = r.Lost;
-  for (const auto& reply : r.Replies) f.Garbled += WholeMenu(reply) ? 0 : 1;
-  double cpu = 0, writes = 0;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    ProcDelta d = Difference(before[i], after[i]);
-    cpu += CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window;
-    writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
+std::vector<PtyChild*> Interleave(std::vector<Node>& nodes, std::vector<std::unique_ptr<PtyChild>>& echoes) {
+  std::vector<PtyChild*> lines;
+  for (auto& n : nodes) {
+    lines.push_back(n.Child.get());
+    echoes.push_back(StartEcho());
+    lines.push_back(echoes.back().get());
   }
-  double done = static_cast<double>(r.LatencyMs.size());
-  if (done > 0) {
-    f.CpuPerRedrawMs = 1000.0 * cpu / done;
+  return lines;
+}
+
+bool IsDoor(size_t line) { return line % 2 == 0; }
+
+// Every echo answers once before it is timed.
+void WarmUpEchoes(LinePump& pump) {
+  for (size_t i = 1; i < pump.Size(); i += 2) pump.Line(i).Send("w");
+  auto answered = [&] {
+    for (size_t i = 1; i < pump.Size(); i += 2)
+      if (!Has(pump.Received(i), "w")) return false;
+    return true;
+  };
+  pump.RunUntil(BenchClock::now() + seconds(5), [](size_t) {}, answered);
+  for (size_t i = 1; i < pump.Size(); i += 2) pump.Clear(i);
+}
+
+double CpuMs(const std::vector<ProcSample>& before, const std::vector<ProcSample>& after, size_t i) {
+  return 1000.0 * CpuSeconds(Difference(before[i], after[i]));
+}
+
+// What the redraws cost above what the same nodes cost sitting idle.
+void MeasureRedraws(std::vector<Node>& nodes, const DoorBenchOptions& o, DoorFigures& f) {
+  std::vector<std::unique_ptr<PtyChild>> echoes;
+  LinePump pump(Interleave(nodes, echoes));
+  std::vector<pid_t> echoPids;
+  for (const auto& e : echoes) echoPids.push_back(e->Pid());
+  WarmUpEchoes(pump);
+  PacedRun run = o.Pace;
+  const std::string key = run.Key;
+  run.Complete = [key](size_t i, const std::string& got) { return Has(got, IsDoor(i) ? kMenuEnd : key.c_str()); };
+  const int blocks = std::min(kRatioBlocks, run.Rounds);
+  std::vector<double> latencies;
+  double doorMs = 0, echoMs = 0, writes = 0;
+  size_t redraws = 0, replies = 0, echoBytes = 0;
+  size_t bytesBefore = pump.TotalBytes();
+  BenchClock::time_point first{};
+  for (int b = 0; b < blocks; ++b) {
+    PacedRun block = run;
+    block.Rounds = run.Rounds / blocks + (b < run.Rounds % blocks ? 1 : 0);
+    auto doorsBefore = SampleAll(Pids(nodes)), echoBefore = SampleAll(echoPids);
+    PacedResult r = RunPaced(pump, block);
+    if (b + 1 == blocks) pump.RunUntil(BenchClock::now() + milliseconds(300), [](size_t) {});
+    auto doorsAfter = SampleAll(Pids(nodes)), echoAfter = SampleAll(echoPids);
+    double window = duration<double>(BenchClock::now() - r.Start).count();
+    if (b == 0) first = r.Start;
+
+    double blockDoorMs = 0, blockEchoMs = 0;
+    size_t blockRedraws = 0, blockReplies = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      ProcDelta d = Difference(doorsBefore[i], doorsAfter[i]);
+      blockDoorMs += 1000.0 * (CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window);
+      writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
+      blockEchoMs += CpuMs(echoBefore, echoAfter, i);
+      f.Sent += r.LineSent[2 * i];
+      f.Skipped += r.LineSkipped[2 * i];
+      f.Lost += r.LineLost[2 * i];
+    }
+    for (size_t s = 0; s < r.Samples.size(); ++s) {
+      PacedSample sample = r.Samples[s];
+      if (!IsDoor(sample.Line)) {
+        ++blockReplies;
+        echoBytes += r.Replies[s].size();
+        continue;
+      }
+      sample.Line /= 2;
+      sample.SentMs += Ms(r.Start - first);
+      f.RedrawSamples.push_back(sample);
+      latencies.push_back(sample.LatencyMs);
+      f.Garbled += WholeMenu(r.Replies[s]) ? 0 : 1;
+      ++blockRedraws;
+    }
+    if (blockRedraws > 0 && blockReplies > 0 && blockEchoMs > 0)
+      f.BlockRatios.push_back((blockDoorMs / static_cast<double>(blockRedraws)) /
+                              (blockEchoMs / static_cast<double>(blockReplies)));
+    doorMs += blockDoorMs;
+    echoMs += blockEchoMs;
+    redraws += blockRedraws;
+    replies += blockReplies;
+  }
+  f.Redraw = Summarise(latencies);
+  if (redraws > 0) {
+    double done = static_cast<double>(redraws);
+    f.CpuPerRedrawMs = doorMs / done;
     f.WritesPerRedraw = writes / done;
-    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore) / done;
+    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore - echoBytes) / done;
   }
+  if (replies > 0) f.EchoCpuPerReplyMs = echoMs / static_cast<double>(replies);
+  std::vector<PtyChild*> echoLines;
+  for (const auto& e : echoes) echoLines.push_back(e.get());
+  StopAll(echoLines, milliseconds(2000));
 }
 
 }  // namespace
@@ -213,7 +289,7 @@ DoorFigures MeasureDoors(const DoorBenchOptions& o) {
   }
   if (f.Problem.empty()) {
     MeasureIdle(nodes, pump, o, f);
-    MeasureRedraws(nodes, pump, o, f);
+    MeasureRedraws(nodes, o, f);
   }
   if (watchers) {
     f.WatchersAttached = watchers->Attached();

@@ -35,6 +35,10 @@ struct DoorFigures {
   std::vector<PacedSample> RedrawSamples;
   int Sent = 0, Skipped = 0, Lost = 0, Garbled = 0;
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
+  // Echo children keyed in the same schedule, a key between two doors' keys:
+  // their CPU per reply, and the redraw's ratio to it per block of rounds.
+  double EchoCpuPerReplyMs = 0;
+  std::vector<double> BlockRatios;
 
   std::vector<long> PeakRssKiB, AnonKiB, PssKiB;  // at the end, per node
 

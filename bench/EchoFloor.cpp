@@ -65,11 +65,13 @@ std::vector<double> BackToBack(LinePump& pump, int trips) {
 
 }  // namespace
 
+std::unique_ptr<PtyChild> StartEcho() { return std::make_unique<PtyChild>([] { RawEcho(); }); }
+
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) {
   std::vector<std::unique_ptr<PtyChild>> children;
   std::vector<PtyChild*> lines;
   for (int n = 0; n < nodes; ++n) {
-    children.push_back(std::make_unique<PtyChild>([] { RawEcho(); }));
+    children.push_back(StartEcho());
     lines.push_back(children.back().get());
   }
   LinePump pump(lines);

@@ -2,6 +2,8 @@
 // The floor under every latency: a byte through a pty to a process that
 // only echoes it, with K such processes driven at the doors' pace, and one
 // driven back to back for comparison.
+#include <memory>
+
 #include "Latency.h"
 #include "PacedKeys.h"
 
@@ -15,5 +17,8 @@ struct FloorFigures {
   int Lost = 0;
   int Skipped = 0;
 };
+
+// A child on its own pty that writes every byte it reads straight back.
+std::unique_ptr<PtyChild> StartEcho();
 
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips);

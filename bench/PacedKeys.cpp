@@ -15,6 +15,9 @@ PacedResult RunPaced(LinePump& pump, const PacedRun& run) {
   PacedResult result;
   const size_t k = pump.Size();
   std::vector<Pending> pending(k);
+  result.LineSent.assign(k, 0);
+  result.LineSkipped.assign(k, 0);
+  result.LineLost.assign(k, 0);
   // Fixed schedule: turn t goes to line t % K at start + t * period / K.
   const auto step = duration_cast<nanoseconds>(run.Period) / static_cast<long>(k);
   const size_t turns = static_cast<size_t>(run.Rounds) * k;
@@ -36,6 +39,7 @@ PacedResult RunPaced(LinePump& pump, const PacedRun& run) {
       if (pending[i].Open && now - pending[i].SentAt > run.ReplyTimeout) {
         pending[i].Open = false;
         ++result.Lost;
+        ++result.LineLost[i];
       }
   };
   auto anyOpen = [&] {
@@ -53,12 +57,14 @@ PacedResult RunPaced(LinePump& pump, const PacedRun& run) {
     ++next;
     if (pending[i].Open || pump.Closed(i)) {
       ++result.Skipped;
+      ++result.LineSkipped[i];
       continue;
     }
     pump.Clear(i);
     pending[i] = {true, BenchClock::now()};
     pump.Line(i).Send(run.Key);
     ++result.Sent;
+    ++result.LineSent[i];
   }
   auto last = BenchClock::now() + run.ReplyTimeout;
   pump.RunUntil(last, onData, [&] { return !anyOpen(); });

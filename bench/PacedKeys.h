@@ -31,6 +31,7 @@ struct PacedResult {
   int Skipped = 0;  // turns not taken: the previous reply was still open
   int Lost = 0;     // no complete reply within the time-out
   std::vector<std::string> Replies;  // every complete reply, for checking
+  std::vector<int> LineSent, LineSkipped, LineLost;  // the same, line by line
   BenchClock::time_point Start, End;
 };
 

@@ -116,11 +116,22 @@ void FloorRows(Table& t) {
   t.Row("floor, echo back to back p50 / p99, ms", [](const NodeCountResult& r) {
     return Fixed(r.Floor.BackToBack.P50, 3) + "/" + Fixed(r.Floor.BackToBack.P99, 3);
   });
-  t.Row("floor, echo cpu per reply, ms", [](const NodeCountResult& r) { return Fixed(r.Floor.CpuPerReplyMs, 3); });
+  t.Row("floor, echo cpu per reply (after the doors), ms", [](const NodeCountResult& r) {
+    return Fixed(r.Floor.CpuPerReplyMs, 3);
+  });
+  t.Row("echo cpu per reply, keyed between the doors, ms", [](const NodeCountResult& r) {
+    return Fixed(r.Door.EchoCpuPerReplyMs, 3);
+  });
   t.Row("cpu per redraw / echo cpu per reply", [](const NodeCountResult& r) {
-    const double echo = r.Floor.CpuPerReplyMs;
+    const double echo = r.Door.EchoCpuPerReplyMs;
     return echo > 0 ? Fixed(r.Door.CpuPerRedrawMs / echo, 2) + "x" : std::string("-");
   }, "<= 1.5x");
+  t.Row("  the same per block of rounds: median (range)", [](const NodeCountResult& r) {
+    const auto& v = r.Door.BlockRatios;
+    if (v.empty()) return std::string("-");
+    auto [low, high] = std::minmax_element(v.begin(), v.end());
+    return Fixed(Summarise(v).P50, 2) + "x (" + Fixed(*low, 2) + "-" + Fixed(*high, 2) + ")";
+  });
   t.Row("redraw / paced floor: p50, p99, max", [](const NodeCountResult& r) {
     const auto& d = r.Door.Redraw;
     const auto& e = r.Floor.Paced;
