@@ -23,5 +23,6 @@ fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
 cmake --build "$build" -j "$jobs"
 file "$build/pawnshop" 2>/dev/null || true
-# A test that hangs under emulation fails instead of holding the run.
-cd "$build" && ctest --output-on-failure --timeout 300 -j "$jobs"
+# A test that hangs under emulation fails instead of holding the run. Twice
+# as many tests as CPUs: most end-to-end tests wait on the door's own pauses.
+cd "$build" && ctest --output-on-failure --timeout 300 -j "$((jobs * 2))"
