@@ -14,9 +14,10 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Only what it runs: the door and the sysop's tool, not the tests.
+# Only what it runs: the door and the sysop's tool, not the tests; and the
+# compressed man pages, so that cmake --install works after it too.
 run: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target pawnshop pawnshop-admin -j $(JOBS)
+	cmake --build $(BUILD) --target pawnshop pawnshop-admin compressed-docs -j $(JOBS)
 	./scripts/run-demo.sh $(BUILD)
 
 asan:
