@@ -51,14 +51,16 @@ int ListenInFolder(const std::string& folder, const std::string& name, ino_t& in
   bool ok = fd >= 0;
   if (ok) {
     unlink(address.sun_path);  // a leftover of an earlier process with our pid
-    // Never reachable with a wider mode than 0600, not even before the chmod.
+    // Made 0600 by the mask: a chmod by name afterwards could follow a link
+    // that someone who may write the folder put in its place.
     mode_t mask = umask(0177);
     ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     umask(mask);
   }
   std::string ownPath = folder + "/" + own, finalPath = folder + "/" + name;
   struct stat st;
-  ok = ok && chmod(ownPath.c_str(), 0600) == 0 && listen(fd, 8) == 0 && stat(ownPath.c_str(), &st) == 0;
+  ok = ok && listen(fd, 8) == 0 && lstat(ownPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+       st.st_uid == geteuid();
   if (ok && rename(ownPath.c_str(), finalPath.c_str()) != 0) {
     unlink(ownPath.c_str());
     ok = false;
