@@ -29,14 +29,11 @@ struct VideoMemory {
   void FillRow(int row, int first, int last, uint8_t ch, uint8_t attr) {
     uint8_t* cell = &Bytes[Offset(row, first)];
     const int count = last - first + 1;
-    // Four cells to a store, the rest one by one.
+    // Four cells to a store, then the up to three left.
     const uint8_t four[8] = {ch, attr, ch, attr, ch, attr, ch, attr};
     int done = 0;
     for (; done + 4 <= count; done += 4) std::memcpy(cell + 2 * done, four, sizeof four);
-    for (; done < count; ++done) {
-      cell[2 * done] = ch;
-      cell[2 * done + 1] = attr;
-    }
+    if (done < count) std::memcpy(cell + 2 * done, four, static_cast<size_t>(count - done) * 2);
   }
   void CopyRow(int from, int to, int first, int last) {
     std::memmove(&Bytes[Offset(to, first)], &Bytes[Offset(from, first)], static_cast<size_t>(last - first + 1) * 2);
