@@ -1,5 +1,6 @@
 #include "ShopWorld.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -114,12 +115,18 @@ void BecomeNobody() {
 }
 
 // Whether uid 65534 may run `program` with `folder` as its working folder.
+// The program is really started (--version answers at once): a door run
+// through an emulator's script still loads its binary from the build folder.
 bool NobodyReaches(const std::string& program, const std::string& folder) {
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     BecomeNobody();
-    _exit(access(program.c_str(), X_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    if (access(folder.c_str(), W_OK | X_OK) != 0 || chdir(folder.c_str()) != 0) _exit(1);
+    int quiet = open("/dev/null", O_WRONLY);
+    if (quiet < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(1);
+    execl(program.c_str(), program.c_str(), "--version", static_cast<char*>(nullptr));
+    _exit(1);
   }
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
@@ -142,8 +149,9 @@ ShopWorld::DoorRun ShopWorld::DoorWithoutPrivileges() {
     if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << entry.path();
   if (chown(fixture.Root.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << fixture.Root;
   if (!NobodyReaches(copy, fixture.Root))
-    run.Unreachable = "uid 65534 cannot enter the temporary folder " + fixture.Root +
-                      " (TMPDIR or a parent folder is closed to it), so the door cannot run without privileges";
+    run.Unreachable = "uid 65534 cannot run the door from the temporary folder " + fixture.Root +
+                      " (TMPDIR or a parent folder is closed to it, or an emulator's script loads the door from a"
+                      " build folder closed to it), so the door cannot run without privileges";
   run.Prepare = BecomeNobody;
   return run;
 }
