@@ -10,14 +10,14 @@ void Door::ClearLocalConsole() {
   Term.Screen.ClearWindow();
 }
 
-void Door::SaveCallerData() {
+Visit Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
-  if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return;
-  SavePlayerRecord();
+  if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return Visit::Stay;
+  if (SavePlayerRecord() == Visit::Leave) return Visit::Leave;
   State.Run.RecordUnflushed = true;
-  RewriteDropFile();
-  SyncPlayerFile();
+  if (RewriteDropFile() == Visit::Leave || SyncPlayerFile() == Visit::Leave) return Visit::Leave;
   State.Run.CallerDataSaved = true;
+  return Visit::Stay;
 }
 
 void Door::FatalExit(const std::string& message, WriteBack writeBack) {
@@ -26,20 +26,20 @@ void Door::FatalExit(const std::string& message, WriteBack writeBack) {
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits, a wait for the
   // log included.
-  auto save = [&] {
-    if (writeBack == WriteBack::CallerData) SaveCallerData();
-  };
+  auto save = [&] { return writeBack == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
   // Which file, and what was wrong with it, goes on the line before; a log
   // that has just been given up is not waited on again.
   std::string note = std::exchange(State.ErrorNote, {});
-  if (note.empty() || AppendErrorLog(note, save)) AppendErrorLog(message, save);
-  save();
+  StepOutcome logged = note.empty() ? StepOutcome::Done : AppendErrorLog(note, save);
+  if (logged == StepOutcome::Done) logged = AppendErrorLog(message, save);
+  // An end met while saving has run its own course: it is the one that counts.
+  if (logged == StepOutcome::Ended || save() == Visit::Leave) return;
   ClearLocalConsole();
   Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
-  Wait(989);
+  if (Wait(989) == Visit::Leave) return;
   Term.Screen.LocalWrite(message + "\r\n");
-  Wait(1000);
-  throw VisitEnded{writeBack};
+  if (Wait(1000) == Visit::Leave) return;
+  State.Run.End = writeBack;
 }
 
 void Door::ReturnToGameDirectory() {
@@ -48,26 +48,24 @@ void Door::ReturnToGameDirectory() {
   DosChangeDirectory(directory);
 }
 
-DoorExit Door::ExitDoor(WriteBack writeBack) {
+std::optional<DoorExit> Door::ExitDoor(WriteBack writeBack) {
   State.Run.Exiting = true;
   int pass = ++State.Run.ExitPasses;
-  if (writeBack == WriteBack::CallerData && pass == 1) SaveCallerData();
+  if (writeBack == WriteBack::CallerData && pass == 1 && SaveCallerData() == Visit::Leave) return std::nullopt;
   // The first pass retries its file steps; an error that ends it leads to
   // a second pass (EndRun), which skips whatever fails.
   auto step = [&](const std::function<void()>& action) {
-    if (pass == 1) {
-      RetryFileStep(action);
-      return;
-    }
+    if (pass == 1) return RetryFileStep(action);
     try {
       action();
     } catch (const RuntimeError&) {
     }
+    return Visit::Stay;
   };
   // A record written before a later step failed (the drop file's rewrite,
   // say) still goes to the disk.
-  if (State.Run.RecordUnflushed) step([&] { FlushPlayerFile(); });
-  if (State.Run.ConfigLoaded) step([&] { ReturnToGameDirectory(); });
+  if (State.Run.RecordUnflushed && step([&] { FlushPlayerFile(); }) == Visit::Leave) return std::nullopt;
+  if (State.Run.ConfigLoaded && step([&] { ReturnToGameDirectory(); }) == Visit::Leave) return std::nullopt;
   if (State.Run.PortOpened) {
     Line& line = Host.GetLine();
     // The BBS's screen after us is drawn on the terminal as it found it:

@@ -20,70 +20,89 @@ std::string Unscramble(std::string_view stored) {
 }
 }  // namespace
 
-void Door::ShowBanner() {
+Visit Door::ShowBanner() {
   for (const char* stored : kBanner) Term.Screen.LocalWrite(Unscramble(stored) + "\r\n");
-  Wait(1000);
+  return Wait(1000);
 }
 
-void Door::StartDoor() {
+Visit Door::StartDoor() {
   Term.Output.CurrentColor = ColorTriple{3, 0, 0};
   ClearLocalConsole();
   Host.Video().CursorShown = false;
   Term.Screen.Prepare();
-  if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty())
+  if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty()) {
     FatalExit("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
-  ShowBanner();
+    return Visit::Leave;
+  }
+  if (ShowBanner() == Visit::Leave) return Visit::Leave;
   State.StartFolder = DosCurrentDirectory();
-  ParseCommandLine();
-  ReadConfiguration(State.Command.NodeConfigFile);
+  if (ParseCommandLine() == Visit::Leave) return Visit::Leave;
+  if (ReadConfiguration(State.Command.NodeConfigFile) == Visit::Leave) return Visit::Leave;
   // The node's console can be watched from here on (pawnshop-admin watch).
   Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
-  ReadDropFile();
+  if (ReadDropFile() == Visit::Leave) return Visit::Leave;
   // Only now is it known whether the sysop's console is the caller's too.
   Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local
                              : State.Drop.UseFossil    ? CallerLine::Fossil
                                                        : CallerLine::Direct);
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
-  LoadPlayerRecord();
-  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
+  if (LoadPlayerRecord() == Visit::Leave) return Visit::Leave;
+  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName)) {
     FatalExit("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
+    return Visit::Leave;
+  }
   State.Run.RecordLoaded = true;
   State.Status.Text = PadText(State.Player.CallerName, 50);
   if (State.Drop.PortNumber == 0) {
     State.Run.LocalMode = true;
-  } else {
-    InitPort();
-    DetectAnsi();
+  } else if (InitPort() == Visit::Leave || DetectAnsi() == Visit::Leave) {
+    return Visit::Leave;
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  FatalOnError([&] { ShowStatusLine(); });
-  RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
+  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Leave) return Visit::Leave;
+  return RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
 }
 
-void Door::ParseCommandLine() {
-  CommandLineResult parsed = FatalOnError([&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
-  if (parsed.Error == CommandLineError::NoDoorPath)
+Visit Door::ParseCommandLine() {
+  std::optional<CommandLineResult> parsed =
+      FatalOnError([&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
+  if (!parsed) return Visit::Leave;
+  if (parsed->Error == CommandLineError::NoDoorPath) {
     FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
-  if (parsed.Error == CommandLineError::NoNode)
+    return Visit::Leave;
+  }
+  if (parsed->Error == CommandLineError::NoNode) {
     FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
-  State.Command = parsed.Values;
+    return Visit::Leave;
+  }
+  State.Command = parsed->Values;
+  return Visit::Stay;
 }
 
-void Door::ReadConfiguration(const std::string& name) {
-  if (!FileExists(name))
+Visit Door::ReadConfiguration(const std::string& name) {
+  if (!FileExists(name)) {
     FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
-  DosFile file = OpenWithRetry(name, OpenMode::Input);
-  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, ConfigurationLines, ConfigurationMaxBytes); });
+    return Visit::Leave;
+  }
+  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
+  if (!file) return Visit::Leave;
+  std::optional<std::vector<std::string>> lines =
+      RetryFileStep([&] { return ReadTextLines(*file, ConfigurationLines, ConfigurationMaxBytes); });
+  if (!lines) return Visit::Leave;
   // What was read before an error counts: a short file logs beside line 2's directory.
-  FatalOnError([&] { ParseConfiguration(lines, State.Config, State.StartFolder); });
-  file.Close();
-  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
+  if (FatalOnError([&] { ParseConfiguration(*lines, State.Config, State.StartFolder); }) == Visit::Leave)
+    return Visit::Leave;
+  file->Close();
+  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT")) {
     FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
+    return Visit::Leave;
+  }
   State.Run.ConfigLoaded = true;
+  return Visit::Stay;
 }
 
-void Door::InitPort() {
+Visit Door::InitPort() {
   const DropFileValues& drop = State.Drop;
   LineSettings& port = State.Port;
   port = {drop.BaudRate, State.Config.PortIrq, State.Command.HandshakeMode};
@@ -96,32 +115,38 @@ void Door::InitPort() {
   Line& line = Host.GetLine();
   if (line.OpenPort(drop.PortNumber, port.Irq, 8, 0, port.BaudRate, port.HandshakeMode, drop.UseFossil))
     State.Run.PortOpened = true;
-  if (drop.UseFossil && port.Irq != 0x1954)
+  if (drop.UseFossil && port.Irq != 0x1954) {
     FatalExit("Fossil Initialization error!!!, Terminating...", WriteBack::Nothing);
+    return Visit::Leave;
+  }
   // A serial device can be missing or refuse its settings: no visit on a dead line.
-  if (!State.Run.PortOpened) FatalExit("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
+  if (!State.Run.PortOpened) {
+    FatalExit("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
+    return Visit::Leave;
+  }
   line.SetCarrierWatch(2);
   line.SetCarrierLostHandler([this] { State.Run.CarrierLost = true; });
+  return Visit::Stay;
 }
 
-void Door::DetectAnsi() {
+Visit Door::DetectAnsi() {
   Line& line = Host.GetLine();
   line.WriteText("\x1b[6n");  // asks the caller's terminal for the cursor position
   std::string answer;
   for (int tries = 1;; ++tries) {
-    Wait(1000);
+    if (Wait(1000) == Visit::Leave) return Visit::Leave;
     answer += Term.Input.DrainInput();
     if (tries == 3) {
       Host.GetConsole().Tone(3000, 495);  // 9 timer ticks
-      Wait(495);
+      if (Wait(495) == Visit::Leave) return Visit::Leave;
       Term.AnsiMode = 0;
-      return;
+      return Visit::Stay;
     }
     if (answer.find('\x1b') != std::string::npos) {
       line.WriteText("\x1b[1;24r");  // scrolling region rows 1 to 24
       line.WriteText("\x1b[?6h");    // origin mode
       State.Run.TerminalSetUp = true;
-      return;
+      return Visit::Stay;
     }
   }
 }

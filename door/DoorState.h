@@ -3,6 +3,7 @@
 // node configuration, drop file), the line as set up, the caller's record and
 // time, the status line, and the flags of the run.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "door/CommandLine.h"
@@ -30,6 +31,9 @@ struct RunFlags {
   bool RecordLoaded = false;
   bool CarrierLost = false;      // the line found the carrier gone; the door's next check ends the visit
   bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
+  // The end that the door met (a fatal end, the sysop's F3 or F4) and how it
+  // writes back: every step returns at once, up to the top, which runs the exit.
+  std::optional<WriteBack> End;
   bool CallerDataSaved = false;  // record and drop file are written back
   bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
   bool WriteBackRefused = false; // the caller's visit on another node owns them

@@ -5,20 +5,30 @@
 
 std::string Door::DropFilePath() const { return State.Config.GameDirectory + DropFileName(State.Command.NodeNumber); }
 
-std::vector<std::string> Door::ReadDropLines() {
+std::optional<std::vector<std::string>> Door::ReadDropLines() {
   std::string name = DropFilePath();
-  if (!FileExists(name)) FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
-  DosFile file = OpenWithRetry(name, OpenMode::Input);
-  std::vector<std::string> lines = RetryFileStep([&] { return ReadTextLines(file, DropFileLines, DropFileMaxBytes); });
-  file.Close();
+  if (!FileExists(name)) {
+    FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
+    return std::nullopt;
+  }
+  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
+  if (!file) return std::nullopt;
+  std::optional<std::vector<std::string>> lines =
+      RetryFileStep([&] { return ReadTextLines(*file, DropFileLines, DropFileMaxBytes); });
+  if (!lines) return std::nullopt;
+  file->Close();
   return lines;
 }
 
-void Door::ReadDropFile() {
-  std::vector<std::string> lines = ReadDropLines();
-  State.Drop = FatalOnError([&] { return ParseDropFile(lines); });
+Visit Door::ReadDropFile() {
+  std::optional<std::vector<std::string>> lines = ReadDropLines();
+  if (!lines) return Visit::Leave;
+  std::optional<DropFileValues> drop = FatalOnError([&] { return ParseDropFile(*lines); });
+  if (!drop) return Visit::Leave;
+  State.Drop = *drop;
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
   State.Time.SetLeft(State.Drop.TimeLeft);
+  return Visit::Stay;
 }
 
 // Written beside the drop file, flushed, then renamed over it: the drop file
@@ -26,17 +36,20 @@ void Door::ReadDropFile() {
 // afresh under a name of this process's own, so neither a link planted in
 // the game folder nor a second door of the same node can take its place,
 // and it gets the drop file's mode, owner and group before any byte.
-void Door::RewriteDropFile() {
-  std::vector<std::string> lines = ReadDropLines();
-  std::string text = FatalOnError([&] { return BuildDropFile(lines, State.Drop.FairyFlag, State.Time.Left()); });
+Visit Door::RewriteDropFile() {
+  std::optional<std::vector<std::string>> lines = ReadDropLines();
+  if (!lines) return Visit::Leave;
+  std::optional<std::string> text =
+      FatalOnError([&] { return BuildDropFile(*lines, State.Drop.FairyFlag, State.Time.Left()); });
+  if (!text) return Visit::Leave;
   std::string name = DropFilePath();
   std::string temp;
-  RetryFileStep([&] {
+  Visit written = RetryFileStep([&] {
     DosFile out = DosFile::CreateUnique(State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber));
     temp = out.Path();
     try {
       out.TakeModeAndOwnerOf(name);
-      out.Write(text);
+      out.Write(*text);
       Host.SyncToDisk(out);
       out.Close();
     } catch (const RuntimeError&) {
@@ -47,5 +60,6 @@ void Door::RewriteDropFile() {
       throw;
     }
   });
-  RetryFileStep([&] { DosRename(temp, name); });
+  if (written == Visit::Leave) return Visit::Leave;
+  return RetryFileStep([&] { DosRename(temp, name); });
 }

@@ -19,7 +19,7 @@ std::string Door::ErrorLogPath() {
   return "BRIMOX.ERR";
 }
 
-bool Door::AppendErrorLog(const std::string& message, const std::function<void()>& beforeWait) {
+StepOutcome Door::AppendErrorLog(const std::string& message, const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(Host.GetClock().Now(), message);
   auto append = [&](DosFile& log) {
     // Other nodes append to the same log: one line at a time.
@@ -28,22 +28,24 @@ bool Door::AppendErrorLog(const std::string& message, const std::function<void()
     log.Unlock(0, 0);
   };
   DosFile log;
-  bool written = false;
+  StepOutcome outcome = StepOutcome::GivenUp;
   if (State.Run.FatalDepth > 1) {
     // A fatal end inside the exit of another: one plain try, no more waits.
     try {
       log = DosFile::Open(ErrorLogPath(), OpenMode::Append);
       append(log);
-      written = true;
+      outcome = StepOutcome::Done;
     } catch (const RuntimeError&) {
     }
   } else {
-    written = TryFileStep([&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait) &&
-              TryFileStep([&] { append(log); }, beforeWait);
+    outcome = TryFileStep([&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait);
+    if (outcome == StepOutcome::Done) outcome = TryFileStep([&] { append(log); }, beforeWait);
   }
+  // The visit ended while the log was waited on: the file closes as we return.
+  if (outcome == StepOutcome::Ended) return outcome;
   try {
     log.Close();
   } catch (const RuntimeError&) {
   }
-  return written;
+  return outcome;
 }

@@ -25,22 +25,26 @@ void Door::ProgramError(int e) {
 bool Door::RetryDue(int e, int retries) { return retries < kMaxRetries && IsRetried(e); }
 
 void Door::EndOnFileError(int e, int retries) {
-  if (retries < kMaxRetries) ProgramError(e);
+  if (retries < kMaxRetries) {
+    ProgramError(e);
+    return;
+  }
   TellCallerOfError();
   FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
 }
 
-void Door::WaitBeforeRetry(int e, int retries) {
-  Wait(1000);
+Visit Door::WaitBeforeRetry(int e, int retries) {
+  if (Wait(1000) == Visit::Leave) return Visit::Leave;
   WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
                  {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +
                           std::to_string(e) + ")"}});
   Host.GetConsole().Refresh();
+  return Visit::Stay;
 }
 
-bool Door::FileStepOrLog(const std::function<void()>& step, const std::string& what) {
+StepOutcome Door::FileStepOrLog(const std::function<void()>& step, const std::string& what) {
   std::string failure;
-  bool done = TryFileStep([&] {
+  StepOutcome outcome = TryFileStep([&] {
     try {
       step();
     } catch (const RuntimeError& e) {
@@ -48,10 +52,11 @@ bool Door::FileStepOrLog(const std::function<void()>& step, const std::string& w
       throw;
     }
   });
-  if (!done) AppendErrorLog(what + " not written: " + failure);
-  return done;
+  if (outcome != StepOutcome::GivenUp) return outcome;
+  if (AppendErrorLog(what + " not written: " + failure) == StepOutcome::Ended) return StepOutcome::Ended;
+  return StepOutcome::GivenUp;
 }
 
-DosFile Door::OpenWithRetry(const std::string& name, OpenMode mode) {
+std::optional<DosFile> Door::OpenWithRetry(const std::string& name, OpenMode mode) {
   return RetryFileStep([&] { return DosFile::Open(name, mode); });
 }

@@ -10,21 +10,28 @@ void Door::WaitBegins() {
   State.Time.BeginWait(ReadClocks());
 }
 
-void Door::WaitPass() {
-  CheckTermination();
-  FatalOnError([&] { ShowStatusLine(); });
+bool Door::WaitPass() {
+  if (CheckTermination() == Visit::Leave) return false;
+  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Leave) return false;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(State.Status.Text), State.Time.Left());
-  if (State.Time.Left() < 3) TimeLimitExit(TimeLimit::Expired);
-  if (State.Time.MinutesWaited() >= 3) TimeLimitExit(TimeLimit::KeyboardTimeOut);
+  if (State.Time.Left() < 3) {
+    TimeLimitExit(TimeLimit::Expired);
+    return false;
+  }
+  if (State.Time.MinutesWaited() >= 3) {
+    TimeLimitExit(TimeLimit::KeyboardTimeOut);
+    return false;
+  }
+  return true;
 }
 
 namespace {
 constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62;
 }
 
-void Door::OtherKey(std::string_view key) {
-  if (key.empty()) return;
+bool Door::OtherKey(std::string_view key) {
+  if (key.empty()) return true;
   switch (static_cast<uint8_t>(key.back())) {
     case kF1:
       State.Time.SetLeft(static_cast<int16_t>(std::min(State.Time.Left() + 5, 999)));
@@ -35,12 +42,15 @@ void Door::OtherKey(std::string_view key) {
     case kF3:
       ClearScreen();
       PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
-      Wait(2000);
-      throw VisitEnded{WriteBack::CallerData};
+      if (Wait(2000) == Visit::Leave) return false;
+      State.Run.End = WriteBack::CallerData;
+      return false;
     case kF4:
       if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
-      throw VisitEnded{WriteBack::CallerData};
+      State.Run.End = WriteBack::CallerData;
+      return false;
     default:
       break;  // any other key is ignored
   }
+  return true;
 }

@@ -21,53 +21,65 @@ bool Door::FileExists(std::string_view name) {
   return !trimmed.empty() && DosFileExists(trimmed);
 }
 
-RecordRead Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
+std::optional<RecordRead> Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
   if (!FileExists(name)) return RecordRead::NoFile;
-  DosFile file = OpenWithRetry(name, OpenMode::Random);
-  RecordRead result = RetryFileStep([&] {
-    if (number > PlayerRecordCount(file.Length())) return RecordRead::PastTheEnd;
+  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Random);
+  if (!file) return std::nullopt;
+  std::optional<RecordRead> result = RetryFileStep([&] {
+    if (number > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
     int64_t at = RecordOffset(number);
-    file.Lock(at, kRecordSize, false, State.LockBoundMs);
-    bytes = file.ReadAt(at, kRecordSize);
-    file.Unlock(at, kRecordSize);
+    file->Lock(at, kRecordSize, false, State.LockBoundMs);
+    bytes = file->ReadAt(at, kRecordSize);
+    file->Unlock(at, kRecordSize);
     return RecordRead::Done;
   });
-  file.Close();
+  if (!result) return std::nullopt;
+  file->Close();
   return result;
 }
 
-void Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
-  DosFile file = OpenWithRetry(name, OpenMode::Random);
-  RetryFileStep([&] {
+Visit Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
+  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Random);
+  if (!file) return Visit::Leave;
+  Visit written = RetryFileStep([&] {
     int64_t at = RecordOffset(number);
-    file.Lock(at, kRecordSize, true, State.LockBoundMs);
-    file.WriteWholeAt(at, bytes);  // the whole record in one write
-    file.Unlock(at, kRecordSize);
+    file->Lock(at, kRecordSize, true, State.LockBoundMs);
+    file->WriteWholeAt(at, bytes);  // the whole record in one write
+    file->Unlock(at, kRecordSize);
   });
-  file.Close();
+  if (written == Visit::Leave) return Visit::Leave;
+  file->Close();
+  return Visit::Stay;
 }
 
-void Door::LoadPlayerRecord() {
-  State.RecordNumber = FatalOnError([&] {
+Visit Door::LoadPlayerRecord() {
+  std::optional<int16_t> recordNumber = FatalOnError([&] {
     int number = State.Drop.PlayerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     return static_cast<int16_t>(number);
   });
+  if (!recordNumber) return Visit::Leave;
+  State.RecordNumber = *recordNumber;
   std::string bytes;
-  ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);  // nothing read: decoding fails
-  State.Player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
+  // Nothing read: decoding fails.
+  if (!ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes)) return Visit::Leave;
+  std::optional<PlayerRecord> player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
+  if (!player) return Visit::Leave;
+  State.Player = *player;
+  return Visit::Stay;
 }
 
-void Door::SavePlayerRecord() {
-  std::string bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
-  WriteRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
+Visit Door::SavePlayerRecord() {
+  std::optional<std::string> bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
+  if (!bytes) return Visit::Leave;
+  return WriteRecordAt(State.PlayerFilePath, State.RecordNumber, *bytes);
 }
 
 // Once written, the record survives the process being killed; the flush to
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
-void Door::SyncPlayerFile() {
-  RetryFileStep([&] { FlushPlayerFile(); });
+Visit Door::SyncPlayerFile() {
+  return RetryFileStep([&] { FlushPlayerFile(); });
 }
 
 void Door::FlushPlayerFile() {

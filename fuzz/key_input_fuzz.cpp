@@ -4,6 +4,7 @@
 // or one byte from 32 to 122; every other key goes to the door's handler;
 // a line holds only 32 to 122; the local cursor is hidden again after a line.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fakes/FakePlatform.h"
@@ -12,8 +13,6 @@
 #include "term/KeyInput.h"
 
 namespace {
-struct CarrierGone {};
-
 bool PlainKey(std::string_view key) {
   return key.size() == 1 && static_cast<uint8_t>(key[0]) >= 32 && static_cast<uint8_t>(key[0]) <= 122;
 }
@@ -23,14 +22,15 @@ bool PlainKey(std::string_view key) {
 class RecordingClient : public KeyWaitClient {
  public:
   void WaitBegins() override { ++waits; }
-  void WaitPass() override {
+  bool WaitPass() override {
     ++passes;
-    if (carrierLost) throw CarrierGone{};
+    return !carrierLost;
   }
   bool EndPending() override { return carrierLost; }
-  void OtherKey(std::string_view key) override {
+  bool OtherKey(std::string_view key) override {
     Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
     ++others;
+    return true;
   }
   int waits = 0, passes = 0, others = 0;
   bool carrierLost = false;
@@ -88,24 +88,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     for (int call = 0; call < 10000; ++call) {
+      std::optional<std::string> got;
       if (lines) {
         try {
-          std::string line = input.InputLine("?");
-          for (char c : line) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
-          // A line already lost gets nothing, the line's end neither.
-          Require(client.carrierLost || platform.line.sent.ends_with("\r\n"),
-                  "Enter ends the line with CR LF");
+          got = input.InputLine("?");
         } catch (...) {
           Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
           throw;
         }
         Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
+        if (got) {
+          for (char c : *got) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
+          // A line already lost gets nothing, the line's end neither.
+          Require(client.carrierLost || platform.line.sent.ends_with("\r\n"),
+                  "Enter ends the line with CR LF");
+        }
       } else {
-        RequireKey(input.GetKey());
+        got = input.GetKey();
+        if (got) RequireKey(*got);
       }
       RequireScreenInBounds(screen, video.Bytes.size());
+      if (!got) {
+        Require(client.carrierLost, "a wait ends with no key only when the visit ended");
+        break;
+      }
     }
-  } catch (const CarrierGone&) {
   } catch (const std::runtime_error& e) {
     Require(std::string_view(e.what()) == "FakePlatform: script ran dry", "only the end of the script");
   }

@@ -17,7 +17,7 @@ namespace {
 const char kTooMuch[] = "|12|Ah ah aah... You don't have that much!";
 }  // namespace
 
-void Shop::VisitBank() {
+Visit Shop::VisitBank() {
   for (;;) {
     ClearWithLines(3);
     Print("|12|                                Tam's Bank");
@@ -28,22 +28,27 @@ void Shop::VisitBank() {
     Print("                                 |9|(|12|W|9|)|10|ithdraw");
     Print("                                 |9|(|12|D|9|)|10|eposit");
     Print("                                 |9|(|12|R|9|)|10|eturn");
-    std::string key = Key();
-    if (KeyIs(key, 'R')) return;
-    if (KeyIs(key, 'W'))
-      MoveGold({"|10|How much to withdraw? (|15|1|10| for all)",
-                "|12|Hmmmm..... Wouldn't that be like depositing??", Player().GoldInBank,
-                Player().GoldOnHand});
-    else if (KeyIs(key, 'D'))
-      MoveGold({"|10|How much to deposit? (|15|1|10| for all)", "|12|That would be pretty darn stupid...",
-                Player().GoldOnHand, Player().GoldInBank});
+    std::optional<std::string> key = Key();
+    if (!key) return Visit::Leave;
+    if (KeyIs(*key, 'R')) return Visit::Stay;
+    Visit after = Visit::Stay;
+    if (KeyIs(*key, 'W'))
+      after = MoveGold({"|10|How much to withdraw? (|15|1|10| for all)",
+                        "|12|Hmmmm..... Wouldn't that be like depositing??", Player().GoldInBank,
+                        Player().GoldOnHand});
+    else if (KeyIs(*key, 'D'))
+      after = MoveGold({"|10|How much to deposit? (|15|1|10| for all)", "|12|That would be pretty darn stupid...",
+                        Player().GoldOnHand, Player().GoldInBank});
+    if (after == Visit::Leave) return Visit::Leave;
   }
 }
 
-void Shop::MoveGold(const BankMove& move) {
+Visit Shop::MoveGold(const BankMove& move) {
   BlankLines(1);
   Print(move.Question);
-  double amount = ReadNumber(door_.InputLine(""));
+  std::optional<std::string> typed = door_.InputLine("");
+  if (!typed) return Visit::Leave;
+  double amount = ReadNumber(*typed);
   double source = move.Source, target = move.Target;
   // 1 moves the whole balance, but only after the too-much test.
   bool all = amount == 1 && amount <= source;
@@ -62,12 +67,13 @@ void Shop::MoveGold(const BankMove& move) {
   bool fits = FitsWhole32(newSource) && FitsWhole32(newTarget);
   if (amount > source || (amount >= 0 && !fits)) {
     Print(kTooMuch);
-    Pause(3);
-  } else if (amount < 0) {
-    Print(move.BelowZero);
-    Pause(3);
-  } else {
-    move.Source = StoreWhole32(newSource);
-    move.Target = StoreWhole32(newTarget);
+    return Pause(3);
   }
+  if (amount < 0) {
+    Print(move.BelowZero);
+    return Pause(3);
+  }
+  move.Source = StoreWhole32(newSource);
+  move.Target = StoreWhole32(newTarget);
+  return Visit::Stay;
 }

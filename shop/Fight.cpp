@@ -29,7 +29,9 @@ double Shop::RewardFactor() {
 Visit Shop::FightShopkeeper() {
   BlankLines(1);
   Print("|12|   Are you sure? Tam is a very strong warrior... |10|Y/|9|[|10|N|9|]");
-  if (!KeyIs(Key(), 'Y')) return Visit::Stay;
+  std::optional<std::string> key = Key();
+  if (!key) return Visit::Leave;
+  if (!KeyIs(*key, 'Y')) return Visit::Stay;
   return RunFight();
 }
 
@@ -40,16 +42,17 @@ Visit Shop::RunFight() {
     BlankLines(1);
     Print("|12|Tam's skill allows him to catch you by surprise!");
     BlankLines(1);
-    PromptAndWait(kContinue);
+    if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
     BlankLines(1);
     if (Exchange(true) == Visit::Leave) return Visit::Leave;
   }
   for (;;) {
     ShowFightMenu();
-    std::string key = Key();
+    std::optional<std::string> key = Key();
+    if (!key) return Visit::Leave;
     Visit after = Visit::Stay;
-    if (KeyIs(key, 'A')) after = Exchange(false);
-    else if (KeyIs(key, 'R')) after = RunAway();
+    if (KeyIs(*key, 'A')) after = Exchange(false);
+    else if (KeyIs(*key, 'R')) after = RunAway();
     if (after == Visit::Leave) return Visit::Leave;
   }
 }
@@ -76,14 +79,14 @@ Visit Shop::Exchange(bool surprised) {
     bool hit = CallerLands(Player().Strength, random_->Next());
     Print(hit ? HitText("|12|You hit Tam for |15|", callerDamage) : "|12|You miss Tam completely!");
     BlankLines(1);
-    PromptAndWait(kContinue);
+    if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
     if (hit) tamHitPoints_ = ClampToInt16(int64_t{tamHitPoints_} - callerDamage);
     if (tamHitPoints_ < 0) return Victory();
   }
   bool hit = TamLands(Player().Defence, random_->Next());
   Print(hit ? HitText("|12|Tam hits you for |15|", tamDamage) : "|12|Tam misses you completely!");
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   return hit ? TamStrikes(tamDamage) : Visit::Stay;
 }
 
@@ -97,17 +100,18 @@ Visit Shop::RunAway() {
     Print("|10|You manage to escape! You quickly leave the pawn shop, realizing");
     Print("|10|that Tam is a much better warrior. You feel lucky that you didn't die.");
     BlankLines(1);
-    PromptAndWait(kContinue);
+    // The caller leaves after this key whatever the wait met.
+    static_cast<void>(PromptAndWait(kContinue));
     return Visit::Leave;
   }
   int16_t damage = TamDamage(Player().Defence, DamageFactor());
   Print("|12|Tam catches up to you and hits you from behind!");
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   BlankLines(1);
   Print(HitText("|12|Tam hits you for |15|", damage));
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   // This blow always lands.
   return TamStrikes(damage);
 }
@@ -118,17 +122,17 @@ Visit Shop::Victory() {
   BlankLines(1);
   Print("|10|You have defeated Tam!!");
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   double experience = Reward(Fight::ExperienceRewardBase, experienceFactor);
   double gold = Reward(Fight::GoldRewardBase, goldFactor);
   BlankLines(1);
   Print("|10|You get |15|" + NumberText(experience) + " |10|experience!");
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   BlankLines(1);
   Print("|10|You get |15|" + NumberText(gold) + " |10|gold!");
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   // Held at the 32-bit limit rather than wrapping.
   Player().Experience = StoreWhole32(Player().Experience + experience);
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand + gold);
@@ -142,7 +146,7 @@ Visit Shop::Defeat() {
   Player().GoldOnHand = 0;
   Player().Experience = ExperienceAfterDefeat(Player().Experience);
   BlankLines(1);
-  PromptAndWait(kContinue);
+  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
   Player().DefeatCode = Fight::DefeatCode;
   return Visit::Leave;
 }

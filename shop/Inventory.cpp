@@ -52,7 +52,7 @@ void Shop::TakeStockItem(int slotIndex) {
   }
 }
 
-void Shop::ShowInventory() {
+Visit Shop::ShowInventory() {
   ClearWithLines(3);
   Print("|5|    Here is my current inventory.  Sorry it is so limited.  I buy your");
   Print("|5|    items at the same prices as my competitors, King Arthur and Abdul,");
@@ -63,10 +63,10 @@ void Shop::ShowInventory() {
   BlankLines(1);
   PrintStockLines(StockListForm::Inventory);
   BlankLines(1);
-  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+  return PromptAndWait("|1|[|5|Press any key to continue|1|]");
 }
 
-void Shop::BuyItem() {
+Visit Shop::BuyItem() {
   int k = -1;
   while (k < 0) {
     ClearWithLines(3);
@@ -75,28 +75,26 @@ void Shop::BuyItem() {
     Print("|5|                 Gold: " + NumberText(int64_t{Player().GoldOnHand}));
     BlankLines(1);
     Print("|14|   Which item would you like to buy? |2|(|10|ENTER for none|2|)");
-    std::string key = Key();
-    if (key.empty()) return;
+    std::optional<std::string> key = Key();
+    if (!key) return Visit::Leave;
+    if (key->empty()) return Visit::Stay;
     BlankLines(1);
-    k = SlotOfKey(key);
+    k = SlotOfKey(*key);
   }
-  if (!CanReplaceHeldItem(IsWeaponSlot(k))) {
-    Pause(3);
-    return;
-  }
+  if (!CanReplaceHeldItem(IsWeaponSlot(k))) return Pause(3);
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");
-  std::string answer = Key();
-  if (answer.empty() || KeyIs(answer, 'N')) return;
+  std::optional<std::string> answer = Key();
+  if (!answer) return Visit::Leave;
+  if (answer->empty() || KeyIs(*answer, 'N')) return Visit::Stay;
   if (static_cast<double>(Player().GoldOnHand) < slot.Price) {
     Print("|12|   You don't have that much!");
-    Pause(3);
-    return;
+    return Pause(3);
   }
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand - slot.Price);
   TakeStockItem(k);
   BlankLines(1);
   Print("|9|   Here you go!");
   BlankLines(1);
-  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+  return PromptAndWait("|1|[|5|Press any key to continue|1|]");
 }

@@ -18,18 +18,19 @@ Visit Shop::LootShopkeeper() {
     PrintStockLines(StockListForm::Numbered);
     Print("              |7|(|15|N|7|)|15|one");
     BlankLines(1);
-    std::string key = Key();
-    if (KeyIs(key, 'N')) break;
-    if (int k = SlotOfKey(key); k >= 0) {
+    std::optional<std::string> key = Key();
+    if (!key) return Visit::Leave;
+    if (KeyIs(*key, 'N')) break;
+    if (int k = SlotOfKey(*key); k >= 0) {
       if (!CanReplaceHeldItem(IsWeaponSlot(k))) {
         BlankLines(1);
-        PromptAndWait("|9|[|5|Press any key to continue|9|]");
+        if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
         continue;
       }
       TakeStockItem(k);
       Print(IsWeaponSlot(k) ? kWeaponTaken : kArmourTaken);
       BlankLines(1);
-      PromptAndWait("|9|[|5|Press any key to continue|9|]");
+      if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
       BlankLines(1);
       Print("|10|    You are about to take something else,when you think you hear someone coming.");
       break;
@@ -39,6 +40,7 @@ Visit Shop::LootShopkeeper() {
   Print("|9|    '|14|I'll bet you won't even remember it tommorrow!|9|' You leave Tam laying");
   Print("|9|    on the floor, for the next customer to find.");
   BlankLines(1);
-  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+  // The caller leaves after this key whatever the wait met.
+  static_cast<void>(PromptAndWait("|1|[|5|Press any key to continue|1|]"));
   return Visit::Leave;
 }

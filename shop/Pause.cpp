@@ -25,7 +25,7 @@ double PauseClockValue(float secondsSinceMidnight) {
 
 int32_t PauseRounded(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
-void Shop::Pause(int16_t count) {
+Visit Shop::Pause(int16_t count) {
   auto reading = [this] {
     return PauseClockValue(static_cast<float>(door_.Host.GetClock().Now().SecondsSinceMidnight()));
   };
@@ -35,9 +35,10 @@ void Shop::Pause(int16_t count) {
       double v = reading();
       // Ends early while the dropped-digit value is below 10 (see Pause.h).
       if (PauseRounded(v) >= target || v < 10) break;
-      door_.Wait(kStepMs);  // also ends the run on a termination signal
+      if (door_.Wait(kStepMs) == Visit::Leave) return Visit::Leave;  // a termination signal, say
     }
   }
+  return Visit::Stay;
 }
 
 void Shop::BlankLines(int16_t count) {

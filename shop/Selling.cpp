@@ -4,7 +4,7 @@
 #include "shop/RecordArithmetic.h"
 #include "shop/Shop.h"
 
-void Shop::SellToShop() {
+Visit Shop::SellToShop() {
   for (;;) {
     ClearWithLines(5);
     Print("                     |14|What would you like to sell to me?");
@@ -12,22 +12,19 @@ void Shop::SellToShop() {
     Print("                              |9|(|12|W|9|)|10|eapon");
     Print("                              |9|(|12|A|9|)|10|rmour");
     Print("                              |9|(|12|N|9|)|10|evermind");
-    std::string choice = Key();
+    std::optional<std::string> choice = Key();
+    if (!choice) return Visit::Leave;
     BlankLines(1);
-    if (choice.empty() || KeyIs(choice, 'N')) return;
+    if (choice->empty() || KeyIs(*choice, 'N')) return Visit::Stay;
     // Any other key leads to no offer: the screen is shown again.
-    if (KeyIs(choice, 'W') || KeyIs(choice, 'A')) {
-      OfferSale(KeyIs(choice, 'W'));
-      return;
-    }
+    if (KeyIs(*choice, 'W') || KeyIs(*choice, 'A')) return OfferSale(KeyIs(*choice, 'W'));
   }
 }
 
-bool Shop::OfferSale(bool weapon) {
+Visit Shop::OfferSale(bool weapon) {
   if (!CanReplaceHeldItem(weapon)) {
     BlankLines(1);
-    PromptAndWait("|1|[|5|Press any key to continue|1|]");
-    return false;
+    return PromptAndWait("|1|[|5|Press any key to continue|1|]");
   }
   PlayerRecord& p = Player();
   double price = weapon ? State.CurrentWeaponPrice : State.CurrentArmourPrice;
@@ -36,9 +33,9 @@ bool Shop::OfferSale(bool weapon) {
   BlankLines(1);
   Print("|10|    Agreed? Y/|9|[|10|N|9|]");
   BlankLines(1);
-  std::string answer = Key();
-  bool sold = KeyIs(answer, 'Y');
-  if (sold) {
+  std::optional<std::string> answer = Key();
+  if (!answer) return Visit::Leave;
+  if (KeyIs(*answer, 'Y')) {
     Print("|10|    Fantastic!");
     if (weapon) {
       p.Strength = ClampToInt16(int64_t{p.Strength} - State.CurrentWeaponPower);
@@ -54,6 +51,5 @@ bool Shop::OfferSale(bool weapon) {
     Print("|10|    Okay, your loss...");
   }
   BlankLines(1);
-  PromptAndWait("|1|[|5|Press any key to continue|1|]");
-  return sold;
+  return PromptAndWait("|1|[|5|Press any key to continue|1|]");
 }

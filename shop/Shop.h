@@ -1,19 +1,20 @@
 #pragma once
 // Tam's pawn shop: one object per run, over the door that serves the caller.
-// A feature that can end the visit says so (Visit::Leave), back to the menu
-// and from there to Run, which takes every way out of the shop through
-// LeaveShop and returns to the top of the program for the exit.
+// Every feature says whether the visit goes on (Visit, door/Visit.h): Leave
+// goes back to the menu and from there to Run, which takes every way out of
+// the shop through LeaveShop and returns to the top of the program for the
+// exit. A Leave that comes from an end the door met (Door::EndMet) skips
+// the way out: everything returns at once.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/Door.h"
+#include "door/Visit.h"
 #include "shop/RandomSource.h"
 #include "shop/ShopState.h"
-
-// Whether the visit goes on after a feature, or the caller leaves the shop.
-enum class [[nodiscard]] Visit { Stay, Leave };
 
 class Shop {
  public:
@@ -21,37 +22,40 @@ class Shop {
   explicit Shop(Door& door, std::unique_ptr<RandomSource> random = nullptr);
 
   // Entry and register.
-  // From start-up to the caller's leaving; the exit writes back as returned.
-  WriteBack Run();
+  // From start-up to the caller's leaving; the exit writes back as
+  // returned, or as the end that the door met (none returned).
+  std::optional<WriteBack> Run();
   void SeedRandom();
   bool FindRegisterDirectory();
-  // False when the caller is in the shop on another node right now.
-  bool FindVisitRecord();
-  void WriteVisitRecord();
+  // False when the caller is in the shop on another node right now; none
+  // when the visit ended on the way.
+  [[nodiscard]] std::optional<bool> FindVisitRecord();
+  Visit WriteVisitRecord();
   bool VisitedToday();
-  void TurnAway();
-  void TurnAwayInUse();
+  Visit TurnAway();
+  Visit TurnAwayInUse();
   // The visit register's date and the credits: every way out of the shop.
-  void LeaveShop();
-  void ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause);
+  Visit LeaveShop();
+  Visit ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause);
 
   // Shop front and menu.
-  void ShowIntro();
-  // The menu hub; returns when the caller leaves.
+  Visit ShowIntro();
+  // The menu hub; returns when the caller leaves, or when the door ended
+  // the visit (Door::EndMet).
   void MainMenu();
   Visit ServeMenuKey(std::string_view key);
   void DrawMenu();
   void LookUpCurrentItems();
-  void Pause(int16_t count);
+  Visit Pause(int16_t count);
   void BlankLines(int16_t count);
 
-  // Features of the menu.
-  void ShowInventory();
-  void BuyItem();
-  void SellToShop();
-  void VisitBank();
-  void ShowStatistics();
-  void TellTip();
+  // Features of the menu: Leave when the visit ends in them.
+  Visit ShowInventory();
+  Visit BuyItem();
+  Visit SellToShop();
+  Visit VisitBank();
+  Visit ShowStatistics();
+  Visit TellTip();
   Visit FightShopkeeper();
   Visit LootShopkeeper();
 
@@ -64,8 +68,9 @@ class Shop {
   PlayerRecord& Player() { return door_.State.Player; }
   void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
   void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
-  std::string Key() { return door_.GetKey(); }
-  void PromptAndWait(std::string_view prompt);
+  // None when the visit ended during the wait.
+  [[nodiscard]] std::optional<std::string> Key() { return door_.GetKey(); }
+  Visit PromptAndWait(std::string_view prompt);
   void ClearWithLines(int16_t count);
 
   void PrintStockLines(StockListForm form);
@@ -73,9 +78,9 @@ class Shop {
   // lies outside the catalogue.
   bool CanReplaceHeldItem(bool weapon);
   void TakeStockItem(int slotIndex);
-  void MoveGold(const BankMove& move);
-  bool OfferSale(bool weapon);
-  void ShowTipAdvert();
+  Visit MoveGold(const BankMove& move);
+  Visit OfferSale(bool weapon);
+  Visit ShowTipAdvert();
 
   // Fight.
   Visit RunFight();

@@ -16,29 +16,33 @@ const char kAuthorLine[] = "                                |9|J|12|ory |9|V|12|
 Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
     : door_(door), random_(std::move(random)) {}
 
-WriteBack Shop::Run() {
+std::optional<WriteBack> Shop::Run() {
   door_.State.DoorName = PadText(DoorNameText, 30);
   door_.State.DoorVersion = PadText(DoorVersionText, 10);
-  door_.StartDoor();
+  if (door_.StartDoor() == Visit::Leave) return std::nullopt;
   // File steps retry inside RetryFileStep; any other error raised in the
   // shop ends the run without writing back.
   try {
     SeedRandom();
     if (FindRegisterDirectory()) {
-      if (!FindVisitRecord()) {
-        TurnAwayInUse();
+      std::optional<bool> admitted = FindVisitRecord();
+      if (!admitted) return std::nullopt;
+      if (!*admitted) {
+        if (TurnAwayInUse() == Visit::Leave) return std::nullopt;
         return WriteBack::Nothing;
       }
       if (VisitedToday()) {
-        TurnAway();
+        if (TurnAway() == Visit::Leave) return std::nullopt;
       } else {
-        ShowIntro();
+        if (ShowIntro() == Visit::Leave) return std::nullopt;
         MainMenu();  // returns when the caller leaves
+        if (door_.EndMet()) return std::nullopt;
       }
     }
-    LeaveShop();
+    if (LeaveShop() == Visit::Leave) return std::nullopt;
   } catch (const RuntimeError& e) {
     door_.ProgramError(e.Number);
+    return std::nullopt;
   }
   return WriteBack::CallerData;
 }
@@ -55,28 +59,30 @@ bool Shop::FindRegisterDirectory() {
   return found.has_value();
 }
 
-bool Shop::FindVisitRecord() {
-  VisitLookup found = door_.RetryFileStep([this] {
+std::optional<bool> Shop::FindVisitRecord() {
+  std::optional<VisitLookup> found = door_.RetryFileStep([this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
   });
-  if (!found.CountProblem.empty()) door_.AppendErrorLog(found.CountProblem);
-  if (found.InUseElsewhere) return false;
-  State.VisitCount = found.VisitCount;
-  State.VisitRecordNumber = found.RecordNumber;
-  State.StoredDate = found.StoredDate;
-  State.VisitClaim = std::move(found.Claim);
+  if (!found) return std::nullopt;
+  if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem) == StepOutcome::Ended)
+    return std::nullopt;
+  if (found->InUseElsewhere) return false;
+  State.VisitCount = found->VisitCount;
+  State.VisitRecordNumber = found->RecordNumber;
+  State.StoredDate = found->StoredDate;
+  State.VisitClaim = std::move(found->Claim);
   return true;
 }
 
 bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.GetClock().Now()); }
 
-void Shop::WriteVisitRecord() {
+Visit Shop::WriteVisitRecord() {
   // No record: no "/CP" path was found, or the register had no room today.
-  if (State.VisitRecordNumber <= 0) return;
+  if (State.VisitRecordNumber <= 0) return Visit::Stay;
   // A register that cannot be written (a full disk) costs the caller
   // nothing but the date: the visit is logged and the way out goes on.
-  door_.FileStepOrLog(
+  StepOutcome written = door_.FileStepOrLog(
       [this] {
         // The date of leaving, not of entering: a visit may span midnight.
         std::string today = TodayStamp(door_.Host.GetClock().Now());
@@ -84,38 +90,40 @@ void Shop::WriteVisitRecord() {
                            door_.State.LockBoundMs);
       },
       "Visit register " + VisitRecordsPath(State.RegisterDirectory));
+  return written == StepOutcome::Ended ? Visit::Leave : Visit::Stay;
 }
 
-void Shop::TurnAway() {
+Visit Shop::TurnAway() {
   ClearWithLines(4);
   Print("|10|You  follow the  path  that  usually  leads to  |9|Tam's Pawn Shop|10|,  but");
   Print("|10|there's nothing at the end of it. You promise to come back tommorrow,");
   Print("|10|and you are sure the shop will be back then.");
   BlankLines(1);
-  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }
 
 // The caller is in the shop on another node right now. That visit owns the
 // record: this one must never write it back, whatever way it ends.
-void Shop::TurnAwayInUse() {
+Visit Shop::TurnAwayInUse() {
   door_.RefuseWriteBack();
-  door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away");
+  if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away") ==
+      StepOutcome::Ended)
+    return Visit::Leave;
   ClearWithLines(4);
   Print("|10|Tam looks up from his counter: |12|\"Weren't you here a moment ago?\"");
   Print("|10|You are in |9|Tam's Pawn Shop|10| on another node already. Finish that visit first.");
   BlankLines(1);
-  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }
 
-void Shop::LeaveShop() {
+Visit Shop::LeaveShop() {
   // Record and drop file first: a host may kill the door during the
   // credits' pause, and the register's date is worth less than the visit.
-  door_.SaveCallerData();
-  WriteVisitRecord();
-  ShowCredits(3, kTitleOnLeaving, 7);
+  if (door_.SaveCallerData() == Visit::Leave || WriteVisitRecord() == Visit::Leave) return Visit::Leave;
+  return ShowCredits(3, kTitleOnLeaving, 7);
 }
 
-void Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause) {
+Visit Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause) {
   ClearWithLines(linesBeforeTitle);
   Print(title);
   BlankLines(1);
@@ -127,9 +135,10 @@ void Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t
   PrintOpen("                                  |15|");
   for (int i = 0; i < 5; ++i) {
     PrintOpen("|15|. ");
-    Pause(1);
+    if (Pause(1) == Visit::Leave) return Visit::Leave;
   }
   Print("|15| ");
+  return Visit::Stay;
 }
 
 void Shop::ClearWithLines(int16_t count) {
@@ -137,7 +146,7 @@ void Shop::ClearWithLines(int16_t count) {
   BlankLines(count);
 }
 
-void Shop::PromptAndWait(std::string_view prompt) {
+Visit Shop::PromptAndWait(std::string_view prompt) {
   Print(prompt);
-  Key();
+  return Key() ? Visit::Stay : Visit::Leave;
 }

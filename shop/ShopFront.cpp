@@ -12,7 +12,7 @@ const char* const kMenuEntries[] = {
 
 }  // namespace
 
-void Shop::ShowIntro() {
+Visit Shop::ShowIntro() {
   // Drawn before the intro, used after it.
   float r1 = random_->Next(), r2 = random_->Next(), r3 = random_->Next(), r4 = random_->Next();
   State.TipGiven = 0;
@@ -22,10 +22,12 @@ void Shop::ShowIntro() {
   Print("|9|    you to Tam's pawn shop, long known as the best place for bargains");
   Print("|9|    on quality weapons and armour.");
   BlankLines(1);
-  PromptAndWait("|1|[|5|Press any key to continue|1|]");
+  if (PromptAndWait("|1|[|5|Press any key to continue|1|]") == Visit::Leave) return Visit::Leave;
 
-  ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4);
+  if (ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4) == Visit::Leave)
+    return Visit::Leave;
   State.Stock = DrawStock(r1, r2, r3, r4);
+  return Visit::Stay;
 }
 
 void Shop::DrawMenu() {
@@ -37,20 +39,23 @@ void Shop::DrawMenu() {
 }
 
 void Shop::MainMenu() {
-  do DrawMenu();
-  while (ServeMenuKey(Key()) == Visit::Stay);
+  for (;;) {
+    DrawMenu();
+    std::optional<std::string> key = Key();
+    if (!key || ServeMenuKey(*key) == Visit::Leave) return;
+  }
 }
 
 // A key that names no choice draws the menu again.
 Visit Shop::ServeMenuKey(std::string_view key) {
   if (KeyIs(key, 'A')) return FightShopkeeper();
   if (KeyIs(key, 'R')) return Visit::Leave;
-  if (KeyIs(key, 'L')) ShowInventory();
-  else if (KeyIs(key, 'B')) BuyItem();
-  else if (KeyIs(key, 'S')) SellToShop();
-  else if (KeyIs(key, 'G')) VisitBank();
-  else if (KeyIs(key, 'V')) ShowStatistics();
-  else if (KeyIs(key, 'T')) TellTip();
+  if (KeyIs(key, 'L')) return ShowInventory();
+  if (KeyIs(key, 'B')) return BuyItem();
+  if (KeyIs(key, 'S')) return SellToShop();
+  if (KeyIs(key, 'G')) return VisitBank();
+  if (KeyIs(key, 'V')) return ShowStatistics();
+  if (KeyIs(key, 'T')) return TellTip();
   return Visit::Stay;
 }
 

@@ -4,7 +4,7 @@
 #include "shop/Shop.h"
 #include "term/HostCodes.h"
 
-void Shop::ShowStatistics() {
+Visit Shop::ShowStatistics() {
   const PlayerRecord& p = Player();
   auto number = [](int64_t value) { return NumberText(value); };
   ClearWithLines(1);
@@ -26,5 +26,5 @@ void Shop::ShowStatistics() {
   Print("      |10|Charm        |9|: |15|" + number(p.Charm));
   Print("      |10|Gems        |9| : |15|" + number(p.Gems));
   BlankLines(1);
-  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }

@@ -3,26 +3,26 @@
 #include "shop/Shop.h"
 #include "shop/TipAdvert.h"
 
-void Shop::TellTip() {
+Visit Shop::TellTip() {
   if (State.TipGiven == 1) {
     BlankLines(1);
     Print("|10|You've already talked to Tem today!");
     BlankLines(1);
-    PromptAndWait("|9|[|5|Press any key to continue|9|]");
-    return;
+    return PromptAndWait("|9|[|5|Press any key to continue|9|]");
   }
   // Set before the screen: a visit that ends on it has used its tip.
   State.TipGiven = 1;
-  ShowTipAdvert();
+  if (ShowTipAdvert() == Visit::Leave) return Visit::Leave;
   BlankLines(1);
   Print("|4|Thanks I will try it out.  |12|For your help, you get 2 Charm.");
   BlankLines(1);
-  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
   // Only after the last key.
   Player().Charm = ClampToInt16(int64_t{Player().Charm} + 2);
+  return Visit::Stay;
 }
 
-void Shop::ShowTipAdvert() {
+Visit Shop::ShowTipAdvert() {
   door_.ClearScreen();
   for (const std::string& row : TipBannerFirstBlock()) Print(row);
   BlankLines(1);
@@ -30,5 +30,5 @@ void Shop::ShowTipAdvert() {
   BlankLines(1);
   for (const std::string& line : TipAdvertText()) Print(line);
   BlankLines(1);
-  PromptAndWait("|9|[|5|Press any key to continue|9|]");
+  return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }

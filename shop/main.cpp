@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // Never expected: still log it and give the terminal back.
     try {
-      door.AppendErrorLog(std::string("Unexpected error: ") + e.what());
+      static_cast<void>(door.AppendErrorLog(std::string("Unexpected error: ") + e.what()));
     } catch (...) {
     }
     platform.RestoreTerminals();

@@ -35,15 +35,15 @@ KeyInput::KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen,
                    KeyWaitClient& client)
     : platform_(platform), output_(output), screen_(screen), client_(client) {}
 
-std::string KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
+std::optional<std::string> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
 
-std::string KeyInput::WaitForKey(TypeAhead typeAhead) {
+std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
   if (typeAhead == TypeAhead::Drop) DropTypeAhead();
   client_.WaitBegins();
   for (;;) {
-    client_.WaitPass();
+    if (!client_.WaitPass()) return std::nullopt;
     std::string key;
     if (!TakeKey(key)) {
       if (!client_.EndPending()) platform_.WaitForInput(MillisecondsToNextSecond());
@@ -53,12 +53,14 @@ std::string KeyInput::WaitForKey(TypeAhead typeAhead) {
       case KeyKind::Plain: return key;
       case KeyKind::Enter: return std::string(kEnter);
       case KeyKind::Backspace: return std::string(kBackspace);
-      case KeyKind::Other: client_.OtherKey(key); break;
+      case KeyKind::Other:
+        if (!client_.OtherKey(key)) return std::nullopt;
+        break;
     }
   }
 }
 
-std::string KeyInput::InputLine(std::string_view prompt) {
+std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
   std::string line;
   DrainInput();
   screen_.SetCursorVisible(true);
@@ -72,7 +74,8 @@ std::string KeyInput::InputLine(std::string_view prompt) {
   // Type-ahead went before the prompt; keys that come together after it
   // (a paste, a line-mode terminal, a slow link) are all the line's.
   for (;;) {
-    std::string key = WaitForKey(TypeAhead::Keep);
+    std::optional<std::string> key = WaitForKey(TypeAhead::Keep);
+    if (!key) return std::nullopt;
     if (key == kBackspace) {
       if (line.empty()) continue;
       line.pop_back();
@@ -81,8 +84,8 @@ std::string KeyInput::InputLine(std::string_view prompt) {
       output_.WritePiece(kLineEnd);
       return line;
     } else {
-      output_.WritePiece(key);
-      line += key;
+      output_.WritePiece(*key);
+      line += *key;
     }
   }
 }

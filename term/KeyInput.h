@@ -2,6 +2,7 @@
 // Key and line input: the only place where the program waits for a person.
 // What must happen on every pass of the wait (status line, time limits,
 // the sysop's keys) belongs to the door and reaches us through KeyWaitClient.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,12 @@ class KeyWaitClient {
   virtual ~KeyWaitClient() = default;
   // A wait begins (note what the time-out is measured from).
   virtual void WaitBegins() = 0;
-  // Each pass of the wait: status line, time left, limits. May end the program.
-  virtual void WaitPass() = 0;
+  // Each pass of the wait: status line, time left, limits. False when the
+  // visit ended in it: the wait ends at once.
+  [[nodiscard]] virtual bool WaitPass() = 0;
   // A key that is neither plain, Enter nor backspace: the sysop's keys.
-  virtual void OtherKey(std::string_view key) = 0;
+  // False when the key ended the visit.
+  [[nodiscard]] virtual bool OtherKey(std::string_view key) = 0;
   // True when the next WaitPass will end the wait (the line was found lost
   // while a key was looked for): the wait does not sleep first.
   virtual bool EndPending() { return false; }
@@ -27,13 +30,14 @@ class KeyInput {
  public:
   KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
 
-  std::string GetKey();
-  std::string InputLine(std::string_view prompt);
+  // The key, or the line typed; none when the visit ended during the wait.
+  [[nodiscard]] std::optional<std::string> GetKey();
+  [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
 
  private:
   enum class TypeAhead { Drop, Keep };
-  std::string WaitForKey(TypeAhead typeAhead);
+  std::optional<std::string> WaitForKey(TypeAhead typeAhead);
   void DropTypeAhead();
   void DropLocalKey();
   bool TakeKey(std::string& key);

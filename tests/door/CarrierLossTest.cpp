@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DoorTestSupport.h"
 
 namespace {
@@ -25,7 +27,7 @@ class CarrierLossTest : public DoorTest {
     host.onSleep = [&](FakePlatform&) {
       if (savedBeforePause < 0) savedBeforePause = DecodePlayerRecord(PlayerBytes()).GoldOnHand == 777;
     };
-    return Run([&] { door.GetKey(); });
+    return Run([&] { return door.GetKey(); });
   }
   int savedBeforePause = -1;
 };
@@ -61,9 +63,9 @@ TEST_F(CarrierLossTest, TerminationSignalAtAKeyWaitTakesTheSameWay) {
 TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsAtTheNextWaitBeforeItSleeps) {
   ASSERT_FALSE(Start().has_value());
   host.line.DropCarrier();
-  ASSERT_FALSE(Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
   int64_t slept = host.sleptMs;
-  std::optional<DoorExit> exit = Run([&] { door.Wait(1000); });
+  std::optional<DoorExit> exit = Run([&] { return door.Wait(1000); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(host.sleptMs - slept, 989 + 1000);  // FatalExit's own pauses only
@@ -73,10 +75,10 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsAtTheNextWaitBeforeItSleeps) 
 TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheNextKeyWaitBeforeItWaits) {
   ASSERT_FALSE(Start().has_value());
   host.line.DropCarrier();
-  ASSERT_FALSE(Run([&] { door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
   host.line.Type("k");  // would arrive at the first wait for input
   int waits = host.waits;
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(host.waits, waits);
@@ -97,6 +99,40 @@ TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothingButTheLogLine)
   EXPECT_THAT(ReadFile(root + "/BRIMOX.ERR"), ::testing::EndsWith("Carrier Lost!!, Terminating...\r\n"));
   EXPECT_EQ(host.console.restores, 1);
 }
+
+// A save that fails inside the carrier-lost way (the drop file is gone)
+// ends the run there with its own error: the carrier-lost way beeps and
+// waits no more, and the caller's data counts as not written back. So too
+// when the save runs before a wait for an error log that cannot be written:
+// the log is then waited on no more.
+class SaveFailsOnTheWayOutTest : public CarrierLossTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SaveFailsOnTheWayOutTest, EndsTheRunWithItsOwnError) {
+  const bool logWritable = GetParam();
+  if (!logWritable) std::filesystem::create_directory(doorDir + "/BRIMOX.ERR");
+  ASSERT_FALSE(Start().has_value());
+  door.State.Player.GoldOnHand = 777;
+  std::filesystem::remove(DropPath());
+  size_t tones = host.console.tones.size();
+  int64_t slept = host.sleptMs;
+  host.onWait = [](FakePlatform& p) { p.line.DropCarrier(); };
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(host.sleptMs - slept, 989 + 1000);
+  using Tones = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(Tones(host.console.tones.begin() + tones, host.console.tones.end()), (Tones{{3000, 989}}));
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).GoldOnHand, 777);  // written before the drop file
+  EXPECT_FALSE(std::filesystem::exists(DropPath()));
+  if (logWritable) {
+    EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 5, "Carrier Lost!!, Terminating...") +
+                                  LogLine(10, 0, 5, DropPath() + " NOT FOUND!!!, Terminating..."));
+  }
+  EXPECT_EQ(host.console.restores, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, SaveFailsOnTheWayOutTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Writable" : "Unwritable"); });
 
 TEST_F(CarrierLossTest, NoCarrierWatchInLocalMode) {
   drop[9] = "0";

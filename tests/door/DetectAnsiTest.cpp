@@ -69,8 +69,19 @@ TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
 // whole screen and origin mode, after the visit's last byte and only then.
 struct WayOut {
   const char* Name;
-  std::function<void(Door&, FakePlatform&)> Take;
+  // How the visit ends: the shop's own write-back, or none when the door met the end.
+  std::function<std::optional<WriteBack>(Door&, FakePlatform&)> Take;
 };
+
+// The door met the end: the step says so, and the visit returns none.
+std::optional<WriteBack> EndedBy(Visit visit) {
+  EXPECT_EQ(visit, Visit::Leave);
+  return std::nullopt;
+}
+std::optional<WriteBack> EndedBy(const std::optional<std::string>& key) {
+  EXPECT_EQ(key, std::nullopt);
+  return std::nullopt;
+}
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.Name; }
 
@@ -81,7 +92,11 @@ constexpr char kTerminalReset[] = "\x1b[?6l\x1b[r";
 TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
-  ASSERT_TRUE(Run([&] { GetParam().Take(door, host); }).has_value());
+  door.RunVisit([&] {
+    std::optional<WriteBack> own = GetParam().Take(door, host);
+    EXPECT_NE(own.has_value(), door.EndMet());
+    return own;
+  });
   const std::string& sent = host.line.sent;
   const size_t length = sizeof kTerminalReset - 1;
   ASSERT_GE(sent.size(), length);
@@ -100,19 +115,25 @@ INSTANTIATE_TEST_SUITE_P(
     Exits, WayOutTest,
     ::testing::Values(
         // The shop's visit returns CallerData; the top of the program then exits so.
-        WayOut{"Leaving", [](Door&, FakePlatform&) { throw VisitEnded{WriteBack::CallerData}; }},
+        WayOut{"Leaving", [](Door&, FakePlatform&) -> std::optional<WriteBack> { return WriteBack::CallerData; }},
         WayOut{"AFatalError",
-               [](Door& d, FakePlatform&) { d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }); }},
-        WayOut{"TimeExpired", [](Door& d, FakePlatform&) { d.TimeLimitExit(TimeLimit::Expired); }},
+               [](Door& d, FakePlatform&) {
+                 return EndedBy(d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }));
+               }},
+        WayOut{"TimeExpired",
+               [](Door& d, FakePlatform&) -> std::optional<WriteBack> {
+                 d.TimeLimitExit(TimeLimit::Expired);
+                 return std::nullopt;
+               }},
         WayOut{"TheSysopsF3",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(3);
-                 d.GetKey();
+                 return EndedBy(d.GetKey());
                }},
         WayOut{"TheSysopsF4",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(4);
-                 d.GetKey();
+                 return EndedBy(d.GetKey());
                }}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.Name); });
 

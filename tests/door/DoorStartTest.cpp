@@ -60,7 +60,7 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
     fresh.State.DoorName = door.State.DoorName;
     fresh.State.DoorVersion = door.State.DoorVersion;
     fresh.State.CommandLine = door.State.CommandLine;
-    ASSERT_FALSE(Run([&] { fresh.StartDoor(); }).has_value()) << int(end[0]);
+    ASSERT_FALSE(Run([&] { return fresh.StartDoor(); }).has_value()) << int(end[0]);
     EXPECT_EQ(fresh.State.Time.Left(), 42);
     std::filesystem::current_path(root);
   }
@@ -82,7 +82,7 @@ TEST_F(DoorTest, TheConsoleIsToldWhichLineTheCallerIsOn) {
     fresh.State.DoorName = door.State.DoorName;
     fresh.State.DoorVersion = door.State.DoorVersion;
     fresh.State.CommandLine = door.State.CommandLine;
-    Run([&] { fresh.StartDoor(); });
+    Run([&] { return fresh.StartDoor(); });
     EXPECT_TRUE(freshHost.console.activated) << port << " " << driver;
     EXPECT_EQ(freshHost.console.activatedFor, line) << port << " " << driver;
     std::filesystem::current_path(root);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "DoorFixture.h"
@@ -106,26 +107,38 @@ class DoorTest : public ::testing::Test {
     return ErrorLogLine(t, message);
   }
 
-  // Runs `action`; when the door ends the visit on the way, runs the exit as
-  // the top of the program does. Nullopt when the action returns instead.
-  std::optional<DoorExit> Run(const std::function<void()>& action) {
-    try {
+  // Runs `action`; when the door ended the visit on the way, runs the exit
+  // as the top of the program does. Nullopt when the visit goes on. What the
+  // action returns (Leave, or no value) must say so exactly when the door
+  // ended the visit.
+  template <typename Action>
+  std::optional<DoorExit> Run(Action&& action) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Action&>>) {
       action();
-    } catch (const VisitEnded& end) {
-      return door.EndRun(end.Writeback);
+    } else {
+      bool ended = Ended(action());
+      EXPECT_EQ(ended, door.EndMet()) << "the result and the run's end disagree";
     }
-    return std::nullopt;
+    if (!door.EndMet()) return std::nullopt;
+    return door.EndRun(*door.State.Run.End);
+  }
+  static bool Ended(Visit visit) { return visit == Visit::Leave; }
+  template <typename T>
+  static bool Ended(const std::optional<T>& value) {
+    return !value.has_value();
   }
   // The exit after a visit that ended so.
   std::optional<DoorExit> Exit(WriteBack writeBack) { return door.EndRun(writeBack); }
   std::optional<DoorExit> Start() {
-    return Run([&] { door.StartDoor(); });
+    return Run([&] { return door.StartDoor(); });
   }
   // Starts, then takes keys until the door exits.
   std::optional<DoorExit> StartAndWaitForKeys(int maxKeys = 1000) {
     return Run([&] {
-      door.StartDoor();
-      for (int i = 0; i < maxKeys; ++i) door.GetKey();
+      if (door.StartDoor() == Visit::Leave) return Visit::Leave;
+      for (int i = 0; i < maxKeys; ++i)
+        if (!door.GetKey()) return Visit::Leave;
+      return Visit::Stay;
     });
   }
 

@@ -36,7 +36,7 @@ class FileRetryTest : public DoorTest {
 
 TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
   releaseAfterMs = 3000;
-  ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
   EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
   rows.push_back(Trimmed(host.video, 25));
   EXPECT_EQ(rows, (std::vector<std::string>{"", "Waiting for file access # 1 (70)",
@@ -49,7 +49,7 @@ TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
 TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
   int16_t status = 0;
   host.line.OpenPort(1, status, 8, 0, 0, 0, true);
-  std::optional<DoorExit> exit = Run([&] { door.LoadPlayerRecord(); });
+  std::optional<DoorExit> exit = Run([&] { return door.LoadPlayerRecord(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   // Seen before the next wait: messages 1 to 5; the sixth wait is followed
@@ -67,18 +67,18 @@ TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
   door.State.Drop.PlayerNumber = 1;
-  ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
   EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
   EXPECT_EQ(host.sleptMs, 0);
 }
 
 TEST_F(FileRetryTest, EachOpenGetsItsOwnSixRetries) {
   releaseAfterMs = 5000;
-  ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
   start = host.clock.MsSinceEpochStart();
-  ASSERT_FALSE(Run([&] { door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
   EXPECT_EQ(host.sleptMs, 10000);
 }
 
@@ -89,7 +89,7 @@ TEST_F(FileRetryTest, ErrorLogHeldByAnotherNodeIsWaitedFor) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) logHolder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { door.FatalExit("Test message", WriteBack::Nothing); });
+  std::optional<DoorExit> exit = Run([&] { return door.FatalExit("Test message", WriteBack::Nothing); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 0, "Test message"));
 }

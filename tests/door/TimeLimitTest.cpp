@@ -57,10 +57,7 @@ TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
   for (int i = 0; i < 20; ++i) host.line.Type("a");
   int keys = 0;
   std::optional<DoorExit> exit = Run([&] {
-    for (;;) {
-      door.GetKey();
-      ++keys;
-    }
+    while (door.GetKey()) ++keys;
   });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
@@ -73,7 +70,7 @@ TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
 
 TEST_F(TimeLimitTest, FewerThanThreeMinutesEndAtTheFirstKeyWait) {
   StartRemote("2");
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
@@ -83,7 +80,7 @@ TEST_F(TimeLimitTest, FewerThanThreeMinutesEndAtTheFirstKeyWait) {
 TEST_F(TimeLimitTest, KeyboardTimeOutAfterThreeMinuteChanges) {
   StartRemote("30");
   int64_t waitStart = host.clock.MsSinceEpochStart();
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   int64_t waited = host.clock.MsSinceEpochStart() - waitStart - 989 - 1000;  // less FatalExit's pauses
@@ -146,7 +143,7 @@ TEST_P(SteppedClockTest, TimeLeftFallsOnlyByTheTimeThatPassed) {
 
   host.onWait = nullptr;
   host.console.PressF(3);
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(host.line.sent.find("Time expired!"), std::string::npos);
   EXPECT_EQ(DropLine(5), "59");
@@ -167,7 +164,7 @@ TEST_F(TimeLimitTest, AClockSetBackDuringAnIdleWaitStillTimesOut) {
     if (!stepped) p.clock.StepWall(-600000);
     stepped = true;
   };
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_NE(host.line.sent.find("KeyBoard TimeOut! Terminating ...\r\n"), std::string::npos);
   EXPECT_EQ(DropLine(5), "27");
@@ -186,12 +183,12 @@ TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
   StartRemote("20");
   host.console.PressF(1);
   host.console.Press("x");
-  ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.GetKey(); }).has_value());
   EXPECT_EQ(door.State.Time.Left(), 25);
   EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 25");
   EachWaitTakesAMinute();
   host.console.Press("y");
-  ASSERT_FALSE(Run([&] { door.GetKey(); }).has_value());
+  ASSERT_FALSE(Run([&] { return door.GetKey(); }).has_value());
   EXPECT_EQ(door.State.Time.Left(), 24);
 }
 
@@ -207,7 +204,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
 TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
   StartRemote("4");
   host.console.PressF(2);
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
   EXPECT_EQ(DropLine(5), "1");
@@ -218,7 +215,7 @@ TEST_F(TimeLimitTest, F3ReturnsTheCallerToTheGame) {
   door.State.Player.Gems = 7;
   host.console.PressF(3);
   int64_t slept = host.sleptMs;
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(host.line.sent.find("\fThe SysOp is Returning you to VARN!!\r\n"), std::string::npos);
@@ -231,7 +228,7 @@ TEST_F(TimeLimitTest, F4HangsUpAndWritesBack) {
   StartRemote("30");
   door.State.Player.Gems = 9;
   host.console.PressF(4);
-  std::optional<DoorExit> exit = Run([&] { door.GetKey(); });
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_FALSE(host.line.dtr);

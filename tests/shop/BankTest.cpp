@@ -24,7 +24,7 @@ TEST_P(BankTest, MovesGoldOrRefuses) {
   player.GoldOnHand = c.Hand;
   StartDoor();
   Type(c.Keys);
-  ASSERT_FALSE(Run([&] { shop.VisitBank(); }));
+  ASSERT_FALSE(Run([&] { return shop.VisitBank(); }));
   EXPECT_EQ(Player().GoldInBank, c.BankAfter);
   EXPECT_EQ(Player().GoldOnHand, c.HandAfter);
   std::string screen = Screen();
@@ -68,12 +68,31 @@ INSTANTIATE_TEST_SUITE_P(
         BankCase{"TwoMovesInOneVisit", "w100\rd50\rr", 500, 0, 450, 50, ""}),
     [](const ::testing::TestParamInfo<BankCase>& info) { return std::string(info.param.Name); });
 
+// The sysop's F3 while the amount is typed: the visit ends in the line, no
+// gold moves and the bank's screen is not shown again.
+TEST_F(ShopTest, TheSysopsF3WhileAnAmountIsTypedMovesNothing) {
+  player.GoldInBank = 500;
+  player.GoldOnHand = 100;
+  StartDoor();
+  Type("d5");
+  host.onWait = [](FakePlatform& p) {
+    if (p.line.script.empty() && p.console.script.empty()) p.console.PressF(3);
+  };
+  std::optional<DoorExit> exit = Run([&] { return shop.VisitBank(); });
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(Occurrences(Screen(), "Tam's Bank"), 1u);
+  EXPECT_NE(Screen().find("How much to deposit?"), std::string::npos);
+  EXPECT_EQ(files.SavedPlayer().GoldInBank, 500);
+  EXPECT_EQ(files.SavedPlayer().GoldOnHand, 100);
+}
+
 TEST_F(ShopTest, BankScreenShowsBothBalancesAndTheChoices) {
   player.GoldInBank = 500;
   player.GoldOnHand = -3;
   StartDoor();
   Type("r");
-  ASSERT_FALSE(Run([&] { shop.VisitBank(); }));
+  ASSERT_FALSE(Run([&] { return shop.VisitBank(); }));
   EXPECT_EQ(Screen(),
             " \r\n \r\n \r\n                                Tam's Bank\r\n \r\n"
             "                          Gold in Bank:  500\r\n"

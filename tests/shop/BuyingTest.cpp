@@ -16,7 +16,7 @@ class BuyingTest : public ShopTest {
     Stock(4, 8, 3, 9);
     shop.LookUpCurrentItems();
     Type(keys);
-    ASSERT_FALSE(Run([&] { shop.BuyItem(); }));
+    ASSERT_FALSE(Run([&] { return shop.BuyItem(); }));
   }
 };
 
@@ -24,7 +24,7 @@ TEST_F(BuyingTest, InventoryListsTheStockWithPricesInOneColumn) {
   StartDoor();
   Stock(2, 8, 10, 12);
   Type("k");
-  ASSERT_FALSE(Run([&] { shop.ShowInventory(); }));
+  ASSERT_FALSE(Run([&] { return shop.ShowInventory(); }));
   std::string screen = Screen();
   EXPECT_NE(screen.find("    top that!\r\n \r\n"), std::string::npos);
   EXPECT_NE(screen.find(std::string(15, ' ') + "Dagger" + std::string(20, ' ') + "Price:  625\r\n"),
@@ -121,7 +121,7 @@ TEST_F(BuyingTest, TheGoldCheckComesAfterTheQuestionAndPausesUpToThreeSeconds) {
   Stock(4, 8, 3, 9);
   Type("1y");
   host.sleptMs = 0;
-  ASSERT_FALSE(Run([&] { shop.BuyItem(); }));
+  ASSERT_FALSE(Run([&] { return shop.BuyItem(); }));
   std::string screen = Screen();
   size_t question = screen.find("Buy it? Y/[N]");
   size_t refusal = screen.find("   You don't have that much!\r\n");

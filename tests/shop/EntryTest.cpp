@@ -168,6 +168,28 @@ TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
   EXPECT_EQ(v.Screen().find(kIntro), std::string::npos);
 }
 
+// An end that the door meets inside the shop (the sysop's F3 at the menu)
+// skips the shop's way out: no credits, no date in the register.
+TEST_F(EntryTest, TheSysopsF3AtTheMenuSkipsTheShopsWayOut) {
+  VisitAt(3, 4);
+  ProgramRun v(files);
+  v.host.clock.Set(2024, 3, 5, 10, 0, 0);
+  bool pressed = false;
+  v.host.onWait = [&](FakePlatform& p) {
+    if (!pressed && p.line.script.empty()) p.console.PressF(3);
+    pressed = pressed || p.line.script.empty();
+  };
+  std::optional<DoorExit> exit = v.Run("k");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  std::string screen = v.Screen();
+  size_t returning = screen.find("The SysOp is Returning you to VARN!!");
+  ASSERT_NE(returning, std::string::npos);
+  EXPECT_NE(screen.rfind("eturn to VARN", returning), std::string::npos);  // at the menu
+  EXPECT_EQ(Occurrences(screen, "Pausing for five seconds"), 1u);           // the intro's only
+  EXPECT_EQ(Dat(), Record("030424"));
+}
+
 TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
   WriteFiles();
   Type("kr");

@@ -179,6 +179,29 @@ TEST_F(VictoryTest, ZeroHitPointsFightOnAndBelowZeroIsAVictory) {
   EXPECT_EQ(random->Drawn, 10);
 }
 
+// The line lost at the victory's last prompt: the visit ends there, with
+// no reward and no loot; the record goes back as it stood.
+TEST_F(VictoryTest, ACarrierLostAtAPromptEndsTheVisitBeforeTheRewards) {
+  player.Strength = 28449;
+  player.Defence = 3800;
+  player.HitPoints = 100;
+  Draws({0.5f, 0.5f, 0.5f, 0.9f, 0.5f, 0.5f, 0.5f, 0.1f, 0.5f, 0.75f});
+  host.onWait = [](FakePlatform& p) {
+    if (p.line.script.empty()) p.line.DropCarrier();
+  };
+  std::optional<DoorExit> exit = Fight("yakk" "ak" "kk");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  std::string s = Screen();
+  EXPECT_NE(s.find("You get  37500000 gold!\r\n \r\n[Press any key to continue]"), std::string::npos);
+  EXPECT_EQ(s.find("Having Tam at your mercy"), std::string::npos);
+  PlayerRecord saved = files.SavedPlayer();
+  EXPECT_EQ(saved.Experience, 1500);
+  EXPECT_EQ(saved.GoldOnHand, 10000);
+  EXPECT_EQ(EncodePlayerRecord(saved), EncodePlayerRecord(Player()));
+  EXPECT_NE(files.ReadFile(files.DoorDir + "/BRIMOX.ERR").find("Carrier Lost!!, Terminating..."), std::string::npos);
+}
+
 TEST_F(VictoryTest, RewardsStopAtTheThirtyTwoBitLimit) {
   player.Experience = 2147000000;
   player.GoldOnHand = 2140000000;

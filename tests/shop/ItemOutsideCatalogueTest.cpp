@@ -38,8 +38,8 @@ TEST_P(ItemOutsideCatalogueTest, NeitherMakesNorLosesAnything) {
   Type(c.Keys);
   std::optional<DoorExit> exit = Run([&] {
     switch (c.Step) {
-      case Feature::Sell: shop.SellToShop(); break;
-      case Feature::Buy: shop.BuyItem(); break;
+      case Feature::Sell: return shop.SellToShop();
+      case Feature::Buy: return shop.BuyItem();
       case Feature::Loot: return shop.LootShopkeeper();
     }
     return Visit::Stay;
@@ -77,7 +77,7 @@ TEST_F(ItemOutsideCatalogueTest, TheOtherKindIsBoughtAsEver) {
   Stock(4, 8, 3, 9);
   shop.LookUpCurrentItems();
   Type("4yk");  // Able's Armour, 250000, 100
-  ASSERT_FALSE(Run([&] { shop.BuyItem(); }));
+  ASSERT_FALSE(Run([&] { return shop.BuyItem(); }));
   EXPECT_EQ(Player().ArmourNumber, 9);
   EXPECT_EQ(Player().Defence, 50 - 10 + 100);
   EXPECT_EQ(Player().GoldOnHand, 50000);

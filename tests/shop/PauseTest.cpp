@@ -34,7 +34,7 @@ class PauseTest : public ::testing::Test {
   int64_t PauseAt(int hour, int minute, int second, int ms, int16_t count) {
     host.clock.Set(2024, 3, 5, hour, minute, second, ms);
     host.sleptMs = 0;
-    shop.Pause(count);
+    EXPECT_EQ(shop.Pause(count), Visit::Stay);
     return host.sleptMs;
   }
   FakePlatform host;

@@ -8,7 +8,7 @@ class SellingTest : public ShopTest {
     StartDoor();
     shop.LookUpCurrentItems();
     Type(keys);
-    ASSERT_FALSE(Run([&] { shop.SellToShop(); }));
+    ASSERT_FALSE(Run([&] { return shop.SellToShop(); }));
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(SellingTest, AnyAnswerButYKeepsTheItem) {
     shop.LookUpCurrentItems();
     ClearSent();
     Type(keys);
-    ASSERT_FALSE(Run([&] { shop.SellToShop(); }));
+    ASSERT_FALSE(Run([&] { return shop.SellToShop(); }));
     EXPECT_NE(Screen().find("    Okay, your loss...\r\n"), std::string::npos);
     EXPECT_EQ(Player().WeaponNumber, before.WeaponNumber);
     EXPECT_EQ(Player().ArmourNumber, before.ArmourNumber);

@@ -58,7 +58,7 @@ void ShopTest::StartDoor() {
   WriteFiles();
   door.State.DoorName = PadText("Tam's Pawn Shop", 30);
   door.State.DoorVersion = PadText(" v1.0", 10);
-  door.StartDoor();
+  ASSERT_EQ(door.StartDoor(), Visit::Stay);
   ASSERT_EQ(door.Term.AnsiMode, 1);
   ClearSent();
 }

@@ -51,25 +51,26 @@ class ShopTest : public ::testing::Test {
   void StartDoor();
   // Runs `action` as the program would: when it returns Visit::Leave the
   // caller leaves through LeaveShop and the exit; when it returns the shop's
-  // WriteBack, or the door meets an end on the way, the exit runs. The
-  // exit's value, or nullopt when the visit goes on.
+  // WriteBack, or the door met an end on the way, the exit runs. The
+  // exit's value, or nullopt when the visit goes on. An end that the door
+  // met must show in what the action returns (Leave, or no WriteBack).
   template <typename Action>
   std::optional<DoorExit> Run(Action&& action) {
     using Result = std::invoke_result_t<Action&>;
-    try {
-      if constexpr (std::is_same_v<Result, Visit>) {
-        if (action() == Visit::Stay) return std::nullopt;
-        shop.LeaveShop();
-        return door.EndRun(WriteBack::CallerData);
-      } else if constexpr (std::is_same_v<Result, WriteBack>) {
-        return door.EndRun(action());
-      } else {
-        action();
-        return std::nullopt;
-      }
-    } catch (const VisitEnded& end) {
-      return door.EndRun(end.Writeback);
+    if constexpr (std::is_same_v<Result, Visit>) {
+      Visit visit = action();
+      EXPECT_TRUE(visit == Visit::Leave || !door.EndMet()) << "the door ended the visit, the feature stayed";
+      if (visit == Visit::Stay) return std::nullopt;
+      if (!door.EndMet() && shop.LeaveShop() == Visit::Stay) return door.EndRun(WriteBack::CallerData);
+    } else if constexpr (std::is_same_v<Result, std::optional<WriteBack>>) {
+      std::optional<WriteBack> own = action();
+      EXPECT_NE(own.has_value(), door.EndMet()) << "the shop's own end and the door's disagree";
+      if (own) return door.EndRun(*own);
+    } else {
+      action();
+      if (!door.EndMet()) return std::nullopt;
     }
+    return door.EndRun(*door.State.Run.End);
   }
   // The caller types these keys, one per wait; '\r' is Enter.
   void Type(std::string_view keys);

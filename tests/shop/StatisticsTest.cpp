@@ -8,7 +8,7 @@ TEST_F(ShopTest, StatisticsListTheRecordAsItStands) {
   Player().GoldOnHand = 777;  // as changed earlier in the visit
   PlayerRecord before = Player();
   Type("k");
-  ASSERT_FALSE(Run([&] { shop.ShowStatistics(); }));
+  ASSERT_FALSE(Run([&] { return shop.ShowStatistics(); }));
   EXPECT_EQ(Screen(),
             " \r\n"
             "                        Player Statistics for Bob                 \r\n \r\n"
@@ -34,7 +34,7 @@ TEST_F(ShopTest, StatisticsShowANameInItsHostColours) {
   dropName = "`$Ra`0zor";
   StartDoor();
   Type("k");
-  ASSERT_FALSE(Run([&] { shop.ShowStatistics(); }));
+  ASSERT_FALSE(Run([&] { return shop.ShowStatistics(); }));
   EXPECT_NE(Screen().find("Player Statistics for Razor" + std::string(11, ' ') + "\r\n"), std::string::npos);
   EXPECT_NE(Sent().find("\x1b[1;33mRa\x1b[1;32mzor"), std::string::npos);
   EXPECT_EQ(Sent().find('`'), std::string::npos);

@@ -20,7 +20,7 @@ std::string Shown(std::string_view coded) {
 TEST_F(ShopTest, TheFirstTipOfAVisitGivesTwoCharmTheSecondIsRefused) {
   StartDoor();
   Type("kk");
-  ASSERT_FALSE(Run([&] { shop.TellTip(); }));
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
   EXPECT_EQ(Player().Charm, 7);
   EXPECT_EQ(shop.State.TipGiven, 1);
   EXPECT_NE(Screen().find("[Press any key to continue]\r\n \r\nThanks I will try it out.  For your help, "
@@ -28,7 +28,7 @@ TEST_F(ShopTest, TheFirstTipOfAVisitGivesTwoCharmTheSecondIsRefused) {
             std::string::npos);
   ClearSent();
   Type("k");
-  ASSERT_FALSE(Run([&] { shop.TellTip(); }));
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
   EXPECT_EQ(Player().Charm, 7);
   EXPECT_EQ(Screen(), " \r\nYou've already talked to Tem today!\r\n \r\n[Press any key to continue]\r\n");
 }
@@ -36,7 +36,7 @@ TEST_F(ShopTest, TheFirstTipOfAVisitGivesTwoCharmTheSecondIsRefused) {
 TEST_F(ShopTest, ATipEndedOnTheAdvertisementGivesNoCharm) {
   StartDoor();
   // No key: the caller is timed out while the advertisement is up.
-  std::optional<DoorExit> exit = Run([&] { shop.TellTip(); });
+  std::optional<DoorExit> exit = Run([&] { return shop.TellTip(); });
   ASSERT_TRUE(exit);
   EXPECT_EQ(shop.State.TipGiven, 1);
   EXPECT_EQ(files.SavedPlayer().Charm, 5);
@@ -46,7 +46,7 @@ TEST_F(ShopTest, CharmStopsAtItsLimit) {
   player.Charm = 32766;
   StartDoor();
   Type("kk");
-  ASSERT_FALSE(Run([&] { shop.TellTip(); }));
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
   EXPECT_EQ(Player().Charm, 32767);
 }
 
@@ -100,7 +100,7 @@ TEST(TipAdvert, TextLinesHaveTheirWidthsAndColours) {
 TEST_F(ShopTest, TheAdvertisementScreenInOrder) {
   StartDoor();
   Type("kk");
-  ASSERT_FALSE(Run([&] { shop.TellTip(); }));
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
   std::string expected;
   for (const std::string& row : TipBannerFirstBlock()) expected += Shown(row) + "\r\n";
   expected += " \r\n";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,17 +13,25 @@
 
 namespace {
 
-// Logs what the wait asks of the door, in order.
+// Logs what the wait asks of the door, in order; ends the visit at the
+// pass or the other key it is told to.
 struct LoggingClient : KeyWaitClient {
   explicit LoggingClient(std::vector<std::string>& log) : log(log) {}
   void WaitBegins() override { log.push_back("begin"); }
-  void WaitPass() override { log.push_back("pass"); }
-  void OtherKey(std::string_view key) override {
+  bool WaitPass() override {
+    log.push_back("pass");
+    return ++passes != endAtPass;
+  }
+  bool OtherKey(std::string_view key) override {
     log.push_back("other");
     others.emplace_back(key);
+    return !endAtOtherKey;
   }
   std::vector<std::string>& log;
   std::vector<std::string> others;
+  int passes = 0;
+  int endAtPass = 0;  // 0: never
+  bool endAtOtherKey = false;
 };
 
 class KeyInputTest : public testing::Test {
@@ -36,7 +45,7 @@ class KeyInputTest : public testing::Test {
     term.Screen.ClearWindow();
   }
 
-  std::string GetKey() { return term.Input.GetKey(); }
+  std::optional<std::string> GetKey() { return term.Input.GetKey(); }
 
   FakePlatform platform;
   std::vector<std::string> log;
@@ -104,6 +113,23 @@ TEST_F(KeyInputTest, WaitsBetweenPassesInsteadOfSpinning) {
                                            "wait", "pass", "wait", "pass"}));
   // Each wait lasts until the clock's next second.
   EXPECT_EQ(waitStarts, (std::vector<int>{250, 1000, 2000, 3000}));
+}
+
+// The door ends the visit at a pass or at a sysop's key: the wait ends at
+// once with no key, sleeps no more and takes no further key.
+TEST_F(KeyInputTest, AnEndOfTheVisitEndsTheWaitWithNoKey) {
+  client.endAtPass = 2;
+  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass"}));
+
+  log.clear();
+  client.endAtPass = 0;
+  client.endAtOtherKey = true;
+  platform.console.PressF(3);
+  platform.console.Press("q");
+  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "other"}));
+  EXPECT_EQ(platform.console.script, (std::deque<std::string>{"q"}));
 }
 
 TEST_F(KeyInputTest, KeysAfterAnIgnoredKeyNeedNoWait) {
@@ -250,8 +276,18 @@ TEST_F(InputLineTest, LocalCursorShownWhileTyping) {
     cursorColumns.push_back(p.video.CursorColumn);
   };
   TypeKeys({"a", "b", "\r"});
-  term.Input.InputLine("P:");
+  EXPECT_EQ(term.Input.InputLine("P:"), "ab");
   EXPECT_EQ(cursorColumns, (std::vector<int>{3, 4, 5}));
+  EXPECT_FALSE(term.Screen.CursorVisible());
+}
+
+// A line the visit ended in gives nothing back, echoes no more, and the
+// cursor is hidden again.
+TEST_F(InputLineTest, AnEndOfTheVisitEndsTheLine) {
+  TypeKeys({"a"});
+  client.endAtPass = 3;
+  EXPECT_EQ(term.Input.InputLine("P:"), std::nullopt);
+  EXPECT_EQ(platform.line.sent, "P:a");
   EXPECT_FALSE(term.Screen.CursorVisible());
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 struct IdleClient : KeyWaitClient {
   void WaitBegins() override {}
-  void WaitPass() override {}
-  void OtherKey(std::string_view) override {}
+  bool WaitPass() override { return true; }
+  bool OtherKey(std::string_view) override { return true; }
 };
 
 class TerminalTest : public testing::Test {
