@@ -3,7 +3,9 @@
 // On Linux the "FOSSIL" driver is the process's standard input and output as
 // the BBS hands them over; the direct driver is a serial device via termios.
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class Line {
@@ -31,4 +33,11 @@ class Line {
   // Runs once, after the operation that found the carrier gone returns.
   virtual void SetCarrierLostHandler(std::function<void()> handler) = 0;
   virtual bool IsOpen() const = 0;
+  // What has come and not been read yet, up to `limit` bytes: type-ahead to
+  // drop, or an answer to collect.
+  virtual std::string TakeWaiting(size_t limit) {
+    std::string text;
+    while (text.size() < limit && CharWaiting() != 0) text += static_cast<char>(ReadChar());
+    return text;
+  }
 };

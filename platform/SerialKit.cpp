@@ -10,16 +10,26 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "platform/TtyModes.h"
 
 namespace {
 constexpr size_t kReadChunk = 4096;
 constexpr int kWritePollMs = 1000;
+
+int64_t MonotonicMicroseconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
+}
 }  // namespace
 
 SerialKit::SerialKit(int inFd, int outFd, std::function<bool()> terminationRequested)
-    : inFd_(inFd), outFd_(outFd), terminationRequested_(std::move(terminationRequested)) {}
+    : inFd_(inFd),
+      outFd_(outFd),
+      terminationRequested_(std::move(terminationRequested)),
+      steadyMicroseconds_(MonotonicMicroseconds) {}
 
 SerialKit::~SerialKit() { ClosePort(); }
 
@@ -41,6 +51,7 @@ int SerialKit::ReadFd() const { return IsOpen() && !lost_ ? readFd_ : -1; }
 
 void SerialKit::LoseCarrier() {
   lost_ = true;
+  quiet_ = {};
   output_.clear();
 }
 
@@ -66,6 +77,7 @@ bool SerialKit::ReadsAtOnce(int fd) {
 }
 
 void SerialKit::ReceiveAvailable() {
+  quiet_ = {};
   if (lost_) return;
   // Read at once where that cannot block: EAGAIN says what poll(0) would,
   // and a look at the line costs one system call instead of two.
@@ -76,6 +88,7 @@ void SerialKit::ReceiveAvailable() {
     char chunk[kReadChunk];
     ssize_t n = ReadLine(chunk, sizeof chunk);
     if (n > 0) {
+      if (static_cast<size_t>(n) < sizeof chunk) quiet_ = {.Known = true, .SinceMicroseconds = steadyMicroseconds_()};
       std::string_view received(chunk, static_cast<size_t>(n));
       if (telnet_) telnet_->Receive(received, input_, output_);  // answers leave at the next flush
       else input_.append(received);
@@ -88,10 +101,27 @@ void SerialKit::ReceiveAvailable() {
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseCarrier();
 }
 
-int SerialKit::CharWaiting() {
+bool SerialKit::TrustQuiet(LookFor purpose) {
+  const QuietLine quiet = quiet_;
+  quiet_ = {};
+  if (!quiet.Known || steadyMicroseconds_() - quiet.SinceMicroseconds > QuietTrustMicroseconds) return false;
+  if (purpose == LookFor::Key) return quiet.Drained;
+  quiet_ = {.Known = true, .Drained = true, .SinceMicroseconds = quiet.SinceMicroseconds};
+  return true;
+}
+
+int SerialKit::CharWaiting() { return Look(LookFor::Key); }
+
+std::string SerialKit::TakeWaiting(size_t limit) {
+  std::string text;
+  while (text.size() < limit && Look(LookFor::Drain) != 0) text += static_cast<char>(ReadChar());
+  return text;
+}
+
+int SerialKit::Look(LookFor purpose) {
   if (!IsOpen()) return 0;
   CheckCarrier();
-  if (inputPos_ == input_.size()) ReceiveAvailable();
+  if (inputPos_ == input_.size() && !TrustQuiet(purpose)) ReceiveAvailable();
   if (lost_) {
     RaiseIfLost();
     return 0;
@@ -132,6 +162,7 @@ bool SerialKit::WaitWritable(int& stalledMs) {
 }
 
 void SerialKit::FlushOutput() {
+  quiet_ = {};  // a wait or a sleep follows: what comes meanwhile is read
   size_t done = 0;
   int stalledMs = 0;
   while (!lost_ && done < output_.size()) {
@@ -176,6 +207,7 @@ void SerialKit::ClosePort() {
   telnet_.reset();
   input_.clear();
   inputPos_ = 0;
+  quiet_ = {};
 }
 
 void SerialKit::SetDtr(bool on) {

@@ -90,14 +90,7 @@ std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
   }
 }
 
-std::string KeyInput::DrainInput() {
-  Line& line = platform_.GetLine();
-  std::string text;
-  while (text.size() < kMaxDrain && line.CharWaiting() != 0) {
-    text += static_cast<char>(line.ReadChar());
-  }
-  return text;
-}
+std::string KeyInput::DrainInput() { return platform_.GetLine().TakeWaiting(kMaxDrain); }
 
 void KeyInput::DropTypeAhead() {
   DropLocalKey();

@@ -110,6 +110,23 @@ TEST_F(LinuxPlatformTest, IdleWaitsLastTheirTime) {
   EXPECT_GE(MsSince(start), 55);
 }
 
+// Keys typed after a key was read and before a wait or a sleep are still
+// type-ahead for the drain after it.
+TEST_F(LinuxPlatformTest, WaitsAndSleepsLetTheDrainSeeTheTypeAheadAfterThem) {
+  Line& line = platform.GetLine();
+  for (auto wait : {+[](LinuxPlatform& p) { p.Sleep(0); }, +[](LinuxPlatform& p) { p.WaitForInput(0); }}) {
+    pty.WriteMaster("k");
+    platform.WaitForInput(2000);
+    ASSERT_EQ(line.CharWaiting(), 1);
+    EXPECT_EQ(line.ReadChar(), 'k');
+    pty.WriteMaster("ta");
+    pollfd p{line.ReadFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    wait(platform);
+    EXPECT_EQ(line.TakeWaiting(100), "ta");
+  }
+}
+
 TEST_F(LinuxPlatformTest, RestoreTerminalsClosesTheLineAndGivesItsModeBack) {
   termios raw{};
   tcgetattr(pty.slave, &raw);
