@@ -60,22 +60,26 @@ void ColorOutput::WritePiece(std::string_view bytes) {
 std::string ColorOutput::BuildColorSequence(int16_t foreground, int16_t background,
                                             int16_t blink) {
   const int fg = foreground & 15;
-  std::string sequence = "\x1b[";
-  if (blink != LastBlink) {
-    sequence += blink == 1 ? "0;5;" : "0;";
+  // At most ESC [ 0;5; 1; 4x; 3xm: fourteen bytes, built in place.
+  char sequence[16] = {'\x1b', '['};
+  size_t length = 2;
+  auto add = [&](std::string_view part) { length += part.copy(sequence + length, part.size()); };
+  const bool blinkChanged = blink != LastBlink;
+  if (blinkChanged) {
+    add(blink == 1 ? "0;5;" : "0;");
     LastBlink = blink;
   }
   if (fg >= 8) {
-    sequence += "1;";
-  } else if (sequence.find("0;") == std::string::npos) {
-    sequence += "0;";
+    add("1;");
+  } else if (!blinkChanged) {
+    add("0;");  // a blink change has already reset the attributes
   }
   if (background != LastBackground && background >= 0 && background <= 7) {
-    sequence += kBackgroundCodes[background];
+    add(kBackgroundCodes[background]);
   }
   LastBackground = background;
-  sequence += kForegroundCodes[fg & 7];
-  return sequence;
+  add(kForegroundCodes[fg & 7]);
+  return std::string(sequence, length);
 }
 
 void ColorOutput::SetColor(int16_t foreground, int16_t background, int16_t blink) {

@@ -50,7 +50,19 @@ void LocalScreen::Prepare() {
 }
 
 void LocalScreen::LocalWrite(std::string_view text) {
-  for (char c : text) LocalPutChar(static_cast<uint8_t>(c));
+  while (!text.empty()) {
+    const auto glyphs = sequence_.State == EscapeState::Normal
+                            ? std::find_if_not(text.begin(), text.end(), [](char c) { return IsGlyph(static_cast<uint8_t>(c)); })
+                            : text.begin();
+    if (glyphs != text.begin()) {
+      const size_t count = static_cast<size_t>(glyphs - text.begin());
+      PutGlyphs(text.substr(0, count));
+      text.remove_prefix(count);
+    } else {
+      LocalPutChar(static_cast<uint8_t>(text.front()));
+      text.remove_prefix(1);
+    }
+  }
 }
 
 void LocalScreen::LocalPutChar(uint8_t byte) {
@@ -76,13 +88,28 @@ void LocalScreen::NormalByte(uint8_t byte) {
   }
 }
 
-void LocalScreen::PutGlyph(uint8_t byte) {
-  StoreCell(WriteOffset(), byte);
-  cursor_.Column += 1;
-  if (cursor_.Column > window_.Right) {
-    // Wrap at once, not when the next byte comes.
-    cursor_.Column = window_.Left;
-    NextRow();
+// Every byte that NormalByte does not act on is drawn: all from the blank
+// on, and the control bytes other than BEL, BS, TAB, LF, FF, CR and ESC.
+bool LocalScreen::IsGlyph(uint8_t byte) {
+  constexpr uint32_t kActedOn = 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 27;
+  return byte >= 32 || !((kActedOn >> byte) & 1);
+}
+
+void LocalScreen::PutGlyph(uint8_t byte) { PutGlyphs(std::string_view(reinterpret_cast<const char*>(&byte), 1)); }
+
+// A run of text: along the row to the window's right edge, wrap, and on;
+// the hardware cursor is placed once, after the last glyph.
+void LocalScreen::PutGlyphs(std::string_view glyphs) {
+  while (!glyphs.empty()) {
+    const std::string_view row = glyphs.substr(0, static_cast<size_t>(std::max(1, window_.Right - cursor_.Column + 1)));
+    StoreCells(WriteOffset(), row);
+    cursor_.Column = static_cast<int16_t>(cursor_.Column + row.size());
+    glyphs.remove_prefix(row.size());
+    if (cursor_.Column > window_.Right) {
+      // Wrap at once, not when the next byte comes.
+      cursor_.Column = window_.Left;
+      NextRow();
+    }
   }
   PlaceCursor();
 }
@@ -321,6 +348,21 @@ void LocalScreen::SetWindow(int page, int left, int top, int right, int bottom) 
 
 void LocalScreen::ReportCursor(int column, int row) {
   host_.SendToCaller("\x1b[" + TwoDigits(row) + ";" + TwoDigits(column) + "R");
+}
+
+// Cells side by side from `offset`: those on the buffer in one plain pass.
+void LocalScreen::StoreCells(int32_t offset, std::string_view characters) {
+  const int32_t end = offset + 2 * static_cast<int32_t>(characters.size());
+  if (offset < 0 || end > static_cast<int32_t>(video_.Bytes.size())) {
+    for (char c : characters) StoreCell(offset, static_cast<uint8_t>(c)), offset += 2;
+    return;
+  }
+  uint8_t* cell = video_.Bytes.data() + offset;
+  const uint8_t attribute = attribute_;
+  for (char c : characters) {
+    *cell++ = static_cast<uint8_t>(c);
+    *cell++ = attribute;
+  }
 }
 
 void LocalScreen::StoreCell(int32_t offset, uint8_t character) {

@@ -109,7 +109,9 @@ class LocalScreen {
   void ApplyRendition(int16_t value);
 
   // Plain bytes.
+  static bool IsGlyph(uint8_t byte);
   void PutGlyph(uint8_t byte);
+  void PutGlyphs(std::string_view glyphs);
   void CarriageReturn();
   void LineFeed();
   void Backspace();
@@ -119,6 +121,7 @@ class LocalScreen {
 
   // The one narrow point for single cells; ignores offsets off the buffer.
   void StoreCell(int32_t offset, uint8_t character);
+  void StoreCells(int32_t offset, std::string_view characters);
 
   VideoMemory& video_;
   LocalScreenHost& host_;

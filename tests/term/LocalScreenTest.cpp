@@ -359,4 +359,49 @@ TEST_F(LocalScreenTest, HostileBytesStayInsideTheWindow) {
   ExpectStatusRowUntouched();
 }
 
+// Text written in pieces draws exactly what its bytes written one by one
+// draw: runs of glyphs take a shorter way.
+TEST_F(LocalScreenTest, PiecesDrawWhatTheirBytesOneByOneDraw) {
+  std::mt19937 random(77);
+  std::string alphabet = "\x1b[;?0123456789HfABCDsuJKmnhl\r\n\b\t\a\f\v abcdefghij";
+  alphabet += std::string("\0\x7f\xff", 3);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> anyByte(0, 255), length(0, 120);
+  struct Window {
+    int left, top, right, bottom;
+  };
+  for (Window w : {Window{-1, 0, 0, 0}, Window{1, 1, 80, 24}, Window{11, 3, 20, 8}, Window{70, 20, 80, 24}}) {
+    VideoMemory byBytes;
+    RecordingScreenHost bytesHost;
+    LocalScreen reference(byBytes, bytesHost);
+    reference.Prepare();
+    screen.SetWindow(0, w.left, w.top, w.right, w.bottom);
+    reference.SetWindow(0, w.left, w.top, w.right, w.bottom);
+    video = byBytes;
+    host = {};
+    for (int piece = 0; piece < 3000; ++piece) {
+      std::string text;
+      for (int n = length(random); n > 0; --n)
+        text += static_cast<char>(n % 6 == 0 ? anyByte(random) : alphabet[pick(random)]);
+      if (piece % 400 == 0) {
+        screen.SetCursorVisible(!screen.CursorVisible());
+        reference.SetCursorVisible(screen.CursorVisible());
+      }
+      screen.LocalWrite(text);
+      for (char c : text) reference.LocalPutChar(static_cast<uint8_t>(c));
+      ASSERT_EQ(video.Bytes, byBytes.Bytes) << "piece " << piece;
+      ASSERT_EQ(screen.Cursor().Row, reference.Cursor().Row) << "piece " << piece;
+      ASSERT_EQ(screen.Cursor().Column, reference.Cursor().Column) << "piece " << piece;
+      ASSERT_EQ(video.CursorShown, byBytes.CursorShown);
+      ASSERT_EQ(video.CursorRow, byBytes.CursorRow);
+      ASSERT_EQ(video.CursorColumn, byBytes.CursorColumn);
+      ASSERT_EQ(screen.Attribute(), reference.Attribute());
+      ASSERT_EQ(screen.Escape(), reference.Escape());
+      ASSERT_EQ(screen.ParamCount(), reference.ParamCount());
+    }
+    EXPECT_EQ(host.sent, bytesHost.sent);
+    EXPECT_EQ(host.tones.size(), bytesHost.tones.size());
+  }
+}
+
 }  // namespace
