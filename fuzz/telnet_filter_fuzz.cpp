@@ -12,8 +12,9 @@
 
 namespace {
 
-// Each filter answers an option at most AnswersPerOption times.
-constexpr int kRoundsToSilence = 2 * TelnetFilter::AnswersPerOption + 2;
+// Each filter changes an option at most ChangesPerOption times, and a
+// refusal is never answered.
+constexpr int kRoundsToSilence = 2 * TelnetFilter::ChangesPerOption + 2;
 
 void RequireWholeNegotiations(const std::string& replies) {
   Require(replies.size() % 3 == 0, "answers are three bytes each");

@@ -50,11 +50,9 @@ void TelnetFilter::Receive(uint8_t byte, std::string& data, std::string& replies
       if (byte == Iac) state_ = State::SubnegotiationCommand;
       return;
     case State::SubnegotiationCommand:
-      // IAC IAC is a 255 inside it; IAC SE ends it; any other command ends
-      // a subnegotiation left open and counts as itself.
-      if (byte == Iac) state_ = State::Subnegotiation;
-      else if (byte == Se) state_ = State::Data;
-      else Command(byte);
+      // Only IAC SE ends it: a client that forgets to double a 255 in its
+      // data (a window 255 columns wide) must not have the rest read as keys.
+      state_ = byte == Se ? State::Data : State::Subnegotiation;
       return;
   }
 }
@@ -74,31 +72,38 @@ void TelnetFilter::Command(uint8_t byte) {
 
 // Answers only what changes an option's state, so that a refusal is never
 // answered with a refusal. Two sides that each take an answer for a request
-// could still toggle an option for ever: past a few answers the option is
-// left as it stands and its negotiations go unanswered.
+// could still toggle an option for ever: past a few changes the option is
+// left as it stands and its requests go unanswered. A request for what is
+// never agreed is refused every time: that changes nothing, so it cannot
+// start a loop, and a client may wait for it (each Ctrl-C of a telnet
+// client asks DO TIMING-MARK and shows nothing until the answer).
 void TelnetFilter::Answer(uint8_t verb, uint8_t option, std::string& replies) {
-  if (answers_[option] == AnswersPerOption) return;
+  if (verb == Do && !WeDo(option)) return Reply(Wont, option, replies);
+  if (verb == Will && !TheyMay(option)) return Reply(Dont, option, replies);
+  if (changes_[option] == ChangesPerOption) return;
   uint8_t reply = 0;
   switch (verb) {
     case Do:
-      if (!WeDo(option)) reply = Wont;
-      else if (!ours_[option]) ours_.set(option), reply = Will;
+      if (!ours_[option]) ours_.set(option), reply = Will;
       break;
     case Dont:
       if (ours_[option]) ours_.reset(option), reply = Wont;
       break;
     case Will:
-      if (!TheyMay(option)) reply = Dont;
-      else if (!theirs_[option]) theirs_.set(option), reply = Do;
+      if (!theirs_[option]) theirs_.set(option), reply = Do;
       break;
     case Wont:
       if (theirs_[option]) theirs_.reset(option), reply = Dont;
       break;
   }
   if (reply == 0) return;
-  ++answers_[option];
+  ++changes_[option];
+  Reply(reply, option, replies);
+}
+
+void TelnetFilter::Reply(uint8_t verb, uint8_t option, std::string& replies) {
   replies += static_cast<char>(Iac);
-  replies += static_cast<char>(reply);
+  replies += static_cast<char>(verb);
   replies += static_cast<char>(option);
 }
 

@@ -4,7 +4,7 @@
 // the caller sends, requests are answered, and each 255 the door sends is
 // doubled. A byte at a time, so a sequence split over reads is one sequence.
 // Nothing of a subnegotiation is kept: however long one runs, memory stays
-// what this object is, and so do the answers to a flood of requests.
+// what this object is; a request gets at most one answer of its own size.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -16,9 +16,9 @@ class TelnetFilter {
   static constexpr uint8_t Iac = 255, Dont = 254, Do = 253, Wont = 252, Will = 251;
   static constexpr uint8_t Sb = 250, Se = 240;
   static constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3;
-  // A session answers each option once or twice; more is a client (or a
-  // pair of programs) going round in circles.
-  static constexpr uint8_t AnswersPerOption = 8;
+  // A session turns each option on or off once or twice; more is a client
+  // (or a pair of programs) going round in circles.
+  static constexpr uint8_t ChangesPerOption = 8;
 
   // One byte from the caller: its data bytes go to `data`, answers to
   // requests go to `replies` (already in line form, not to be escaped).
@@ -33,11 +33,12 @@ class TelnetFilter {
 
   void Command(uint8_t byte);
   void Answer(uint8_t verb, uint8_t option, std::string& replies);
+  static void Reply(uint8_t verb, uint8_t option, std::string& replies);
 
   State state_ = State::Data;
   uint8_t verb_ = 0;           // WILL, WONT, DO or DONT waiting for its option
   bool afterCr_ = false;       // a NUL or LF right after CR is part of the Enter
   std::bitset<256> ours_;      // options we have agreed to do
   std::bitset<256> theirs_;    // options we have let the caller do
-  std::array<uint8_t, 256> answers_{};  // answers sent, per option
+  std::array<uint8_t, 256> changes_{};  // changes agreed, per option
 };

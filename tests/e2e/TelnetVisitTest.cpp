@@ -92,3 +92,52 @@ TEST(TelnetVisit, NegotiationsAtConnectAndDuringTheVisitChangeNothing) {
   ASSERT_TRUE(caller.LeaveShop());
   world.ExpectPlayerFile(p.Expected);
 }
+
+namespace {
+
+// A telnet visit of Bob's entered as far as the menu.
+struct TelnetCaller {
+  explicit TelnetCaller(ShopWorld& world) {
+    EXPECT_TRUE(socket.Connect(AF_INET));
+    auto door = DoorOnSocket(world.fixture, socket);
+    door->Send(kConnect);
+    caller = std::make_unique<CallerSession>(std::move(door));
+  }
+  LoopbackSocket socket;
+  std::unique_ptr<CallerSession> caller;
+};
+
+}  // namespace
+
+// Each Ctrl-C of a telnet client sends IP and DO TIMING-MARK and shows
+// nothing more until the answer: every one of them is answered, however
+// many the visit sees.
+TEST(TelnetVisit, EveryTimingMarkIsAnswered) {
+  ShopWorld world;
+  TelnetCaller telnet(world);
+  CallerSession& caller = *telnet.caller;
+  ASSERT_TRUE(caller.EnterShop());
+  const std::string refused = "\xff\xfc\x06";
+  for (int i = 0; i < 12; ++i) {
+    caller.process->Send("\xff\xf4\xff\xfd\x06");
+    caller.process->ReadFor(milliseconds(300));
+  }
+  EXPECT_EQ(Count(caller.process->Received(), refused), 12u);
+  ASSERT_TRUE(caller.LeaveShop());
+}
+
+// A window 255 columns wide reported without doubling its 255, at the
+// purchase question: the "(" of its height would have bought the item.
+TEST(TelnetVisit, AnUndoubled255InsideAWindowSizeBuysNothing) {
+  ShopWorld world([](PlayerRecord& bob) { bob.GoldOnHand = 300000000; });
+  TelnetCaller telnet(world);
+  CallerSession& caller = *telnet.caller;
+  ASSERT_TRUE(caller.EnterShop());
+  caller.process->Send("b");
+  ASSERT_TRUE(caller.Answer("Which item would you like to buy?", "1") && caller.Expect("Buy it?"));
+  ExpectNoEffect(caller, "\xff\xfa\x1f\0\xff\0(\xff\xf0"s, "the window size");
+  caller.process->Send("\r\n");
+  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(caller.LeaveShop());
+  world.ExpectPlayerFile(world.before);
+}
