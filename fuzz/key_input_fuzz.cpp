@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(!screen.CursorVisible(), "the local cursor is hidden after a line");
         if (got) {
           for (char c : *got) Require(PlainKey(std::string_view(&c, 1)), "a line holds only 32 to 122");
+          Require(got->size() <= KeyInput::MaxLineLength, "a line is bounded");
           // A line already lost gets nothing, the line's end neither.
           Require(client.carrierLost || platform.line.sent.ends_with("\r\n"),
                   "Enter ends the line with CR LF");

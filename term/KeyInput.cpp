@@ -12,6 +12,7 @@ constexpr std::string_view kEnter = "";
 constexpr std::string_view kBackspace = "\b";
 constexpr std::string_view kErasePrevious = "\b \b";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kCr = '\r', kLf = '\n';
 
 // Bound on one drain, so that a caller's endless stream cannot hold us here;
 // whatever is left is dropped by the next drain.
@@ -83,14 +84,18 @@ std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
     } else if (key == kEnter) {
       output_.WritePiece(kLineEnd);
       return line;
-    } else {
+    } else if (line.size() < MaxLineLength) {
       output_.WritePiece(*key);
       line += *key;
     }
   }
 }
 
-std::string KeyInput::DrainInput() { return platform_.GetLine().TakeWaiting(kMaxDrain); }
+std::string KeyInput::DrainInput() {
+  std::string text = platform_.GetLine().TakeWaiting(kMaxDrain);
+  if (!text.empty()) afterCr_ = text.back() == kCr;
+  return text;
+}
 
 void KeyInput::DropTypeAhead() {
   DropLocalKey();
@@ -104,11 +109,22 @@ void KeyInput::DropLocalKey() {
 
 // The local keyboard first: the sysop's key wins over the caller's.
 bool KeyInput::TakeKey(std::string& key) {
-  if (platform_.GetConsole().ReadKey(key)) return true;
+  return platform_.GetConsole().ReadKey(key) || TakeLineKey(key);
+}
+
+// A raw client (netcat and the like) ends a line with a lone LF: that is
+// Enter too, and the LF of CR LF is part of the CR's Enter.
+bool KeyInput::TakeLineKey(std::string& key) {
   Line& line = platform_.GetLine();
-  if (line.CharWaiting() == 0) return false;
-  key.assign(1, static_cast<char>(line.ReadChar()));
-  return true;
+  while (line.CharWaiting() != 0) {
+    const auto byte = static_cast<char>(line.ReadChar());
+    const bool endOfCrLf = byte == kLf && afterCr_;
+    afterCr_ = byte == kCr;
+    if (endOfCrLf) continue;
+    key.assign(1, byte == kLf ? kCr : byte);
+    return true;
+  }
+  return false;
 }
 
 // Wakes in time for the next change of the clock's second, when the status

@@ -28,9 +28,13 @@ class KeyWaitClient {
 
 class KeyInput {
  public:
+  // A typed line keeps this many characters; keys past them are dropped.
+  static constexpr size_t MaxLineLength = 255;
+
   KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
 
-  // The key, or the line typed; none when the visit ended during the wait.
+  // The key, or the line typed (at most MaxLineLength characters); none
+  // when the visit ended during the wait.
   [[nodiscard]] std::optional<std::string> GetKey();
   [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
@@ -41,10 +45,12 @@ class KeyInput {
   void DropTypeAhead();
   void DropLocalKey();
   bool TakeKey(std::string& key);
+  bool TakeLineKey(std::string& key);
   int MillisecondsToNextSecond();
 
   Platform& platform_;
   ColorOutput& output_;
   LocalScreen& screen_;
   KeyWaitClient& client_;
+  bool afterCr_ = false;  // the caller's last byte was CR
 };

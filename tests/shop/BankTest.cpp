@@ -68,6 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
         BankCase{"TwoMovesInOneVisit", "w100\rd50\rr", 500, 0, 450, 50, ""}),
     [](const ::testing::TestParamInfo<BankCase>& info) { return std::string(info.param.Name); });
 
+// A typed line keeps 255 characters: 300 nines are 255 of them on the
+// screen and in the amount, which is too much as any other; the bank goes on.
+TEST_F(ShopTest, AStreamOfDigitsIsKeptTo255AndIsTooMuch) {
+  player.GoldInBank = 500;
+  player.GoldOnHand = 7;
+  StartDoor();
+  Type("d" + std::string(300, '9') + "\rw2\rr");
+  ASSERT_FALSE(Run([&] { return shop.VisitBank(); }));
+  EXPECT_EQ(Player().GoldInBank, 498);
+  EXPECT_EQ(Player().GoldOnHand, 9);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find(std::string(255, '9') + "\r\n" + kTooMuch), std::string::npos);
+  EXPECT_EQ(screen.find(std::string(256, '9')), std::string::npos);
+}
+
 // The sysop's F3 while the amount is typed: the visit ends in the line, no
 // gold moves and the bank's screen is not shown again.
 TEST_F(ShopTest, TheSysopsF3WhileAnAmountIsTypedMovesNothing) {

@@ -64,7 +64,7 @@ const std::vector<KeyCase> kSingleByteKeys = {
     {"a", "a"},   {"z", "z"},   {"Z", "Z"},     {" ", " "},      {"0", "0"},
     {";", ";"},   {">", ">"},   {"\r", ""},     {"\b", "\b"},    {"\x7f", "\b"},
     {"{", {}},    {"|", {}},    {"}", {}},      {"~", {}},       {"\x1b", {}},
-    {"\n", {}},   {"\x80", {}}, {"\xff", {}},   {std::string(1, '\0'), {}},
+    {"\x80", {}}, {"\xff", {}},   {std::string(1, '\0'), {}},
 };
 
 // Plain keys come back as typed, Enter as "", both backspaces as 8; the rest
@@ -87,6 +87,27 @@ TEST_F(KeyInputTest, SingleByteKeysFromEitherSide) {
           << side << " byte " << int{uint8_t(key[0])};
     }
   }
+}
+
+// A raw client (netcat) ends its lines with LF alone: that is Enter. The LF
+// of CR LF is not a second one, even when it comes in a read of its own; a
+// local LF is no key.
+TEST_F(KeyInputTest, ALoneLfFromTheLineIsEnter) {
+  platform.line.Type("\n");
+  EXPECT_EQ(GetKey(), "");
+  platform.line.Type("\r");
+  platform.line.Type("\n");
+  platform.line.Type("k");
+  EXPECT_EQ(GetKey(), "");
+  EXPECT_EQ(GetKey(), "k");
+  platform.line.Type("\r\n");
+  platform.line.Type("\n");
+  EXPECT_EQ(GetKey(), "");
+  EXPECT_EQ(GetKey(), "");
+  platform.console.Press("\n");
+  platform.console.Press("q");
+  EXPECT_EQ(GetKey(), "q");
+  EXPECT_EQ(client.others, std::vector<std::string>{"\n"});
 }
 
 TEST_F(KeyInputTest, ExtendedKeysReachTheDoorAndTheWaitGoesOn) {
@@ -260,6 +281,21 @@ TEST_F(InputLineTest, KeysArrivingTogetherStayInTheLine) {
   EXPECT_EQ(GetKey(), "a");
   platform.line.Type("c");
   EXPECT_EQ(GetKey(), "c");
+}
+
+TEST_F(InputLineTest, ALoneLfEndsTheLine) {
+  TypeKeys({"1", "2", "\n"});
+  EXPECT_EQ(term.Input.InputLine("? "), "12");
+  EXPECT_EQ(platform.line.sent, "? 12\r\n");
+}
+
+// Keys past the line's 255 characters are neither kept nor echoed;
+// backspace makes room again and Enter still ends the line.
+TEST_F(InputLineTest, ALineKeepsAtMost255Characters) {
+  const std::string stream(300, '7');
+  TypeKeys({stream, "\b", "8", "9", "\r"});
+  EXPECT_EQ(term.Input.InputLine("? "), std::string(254, '7') + "8");
+  EXPECT_EQ(platform.line.sent, "? " + std::string(255, '7') + "\b \b8\r\n");
 }
 
 TEST_F(InputLineTest, EnterAloneGivesEmptyLine) {
