@@ -223,5 +223,15 @@ class Door : public KeyWaitClient {
   void EndOnFileError(int errorNumber, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
+  // A text file of the node read at most `count` lines and `maxBytes` into
+  // it, and still open: the configuration is parsed before it is closed.
+  struct OpenLines {
+    DosFile File;
+    std::vector<std::string> Lines;
+  };
+  // None when the run ended: `missing` when there is no such file, else in
+  // the open's or the read's tries.
+  [[nodiscard]] std::optional<OpenLines> ReadBoundedLines(const std::string& name, const std::string& missing,
+                                                          size_t count, int64_t maxBytes);
   [[nodiscard]] std::optional<std::vector<std::string>> ReadDropLines();
 };

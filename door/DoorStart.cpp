@@ -81,19 +81,14 @@ Visit Door::ParseCommandLine() {
 }
 
 Visit Door::ReadConfiguration(const std::string& name) {
-  if (!FileExists(name)) {
-    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
-  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
-  if (!file) return Visit::Leave;
-  std::optional<std::vector<std::string>> lines =
-      RetryFileStep([&] { return ReadTextLines(*file, ConfigurationLines, ConfigurationMaxBytes); });
-  if (!lines) return Visit::Leave;
+  std::optional<OpenLines> read = ReadBoundedLines(
+      name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
+      ConfigurationMaxBytes);
+  if (!read) return Visit::Leave;
   // What was read before an error counts: a short file logs beside line 2's directory.
-  if (FatalOnError([&] { ParseConfiguration(*lines, State.Config, State.StartFolder); }) == Visit::Leave)
+  if (FatalOnError([&] { ParseConfiguration(read->Lines, State.Config, State.StartFolder); }) == Visit::Leave)
     return Visit::Leave;
-  file->Close();
+  read->File.Close();
   if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT")) {
     FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
     return Visit::Leave;

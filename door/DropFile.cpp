@@ -7,17 +7,11 @@ std::string Door::DropFilePath() const { return State.Config.GameDirectory + Dro
 
 std::optional<std::vector<std::string>> Door::ReadDropLines() {
   std::string name = DropFilePath();
-  if (!FileExists(name)) {
-    FatalExit(name + " NOT FOUND!!!, Terminating...", WriteBack::Nothing);
-    return std::nullopt;
-  }
-  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
-  if (!file) return std::nullopt;
-  std::optional<std::vector<std::string>> lines =
-      RetryFileStep([&] { return ReadTextLines(*file, DropFileLines, DropFileMaxBytes); });
-  if (!lines) return std::nullopt;
-  file->Close();
-  return lines;
+  std::optional<OpenLines> read =
+      ReadBoundedLines(name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
+  if (!read) return std::nullopt;
+  read->File.Close();
+  return std::move(read->Lines);
 }
 
 Visit Door::ReadDropFile() {

@@ -2,6 +2,7 @@
 #include "door/Door.h"
 #include "door/NumberText.h"
 #include "door/StatusLine.h"
+#include "door/Text.h"
 
 namespace {
 // Passing conditions: a file briefly missing, held by another process.
@@ -59,4 +60,17 @@ StepOutcome Door::FileStepOrLog(const std::function<void()>& step, const std::st
 
 std::optional<DosFile> Door::OpenWithRetry(const std::string& name, OpenMode mode) {
   return RetryFileStep([&] { return DosFile::Open(name, mode); });
+}
+
+std::optional<Door::OpenLines> Door::ReadBoundedLines(const std::string& name, const std::string& missing,
+                                                      size_t count, int64_t maxBytes) {
+  if (!FileExists(name)) {
+    FatalExit(missing, WriteBack::Nothing);
+    return std::nullopt;
+  }
+  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
+  if (!file) return std::nullopt;
+  std::optional<std::vector<std::string>> lines = RetryFileStep([&] { return ReadTextLines(*file, count, maxBytes); });
+  if (!lines) return std::nullopt;
+  return OpenLines{std::move(*file), std::move(*lines)};
 }
