@@ -126,8 +126,9 @@ void ColorOutput::PrintCoded(std::string_view text, LineEnd lineEnd) {
 
 // The clearing bytes go to the caller only: the local window is cleared
 // directly (a form feed through the local screen would also reset its
-// attribute).
+// attribute). Most terminals leave the cursor where it was on ESC[2J, so
+// the home follows it: the next screen starts at the top, as it does here.
 void ColorOutput::ClearScreen() {
   screen_.ClearWindow();
-  line_.WriteText(ansiMode_ == 1 ? "\x1b[2J" : "\x0c");
+  line_.WriteText(ansiMode_ == 1 ? "\x1b[2J\x1b[H" : "\x0c");
 }

@@ -30,7 +30,7 @@ TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
   EXPECT_TRUE(host.console.tones.empty());
   EXPECT_EQ(host.sleptMs, 2000);
   // The reset to white on black, then the clearing.
-  EXPECT_NE(host.line.sent.find("\x1b[0;40;37m\x1b[2J"), std::string::npos);
+  EXPECT_NE(host.line.sent.find("\x1b[0;40;37m\x1b[2J\x1b[H"), std::string::npos);
   EXPECT_EQ(host.console.activatedFor, CallerLine::Fossil);
 }
 

@@ -202,7 +202,7 @@ TEST_F(ColorOutputTest, ClearScreenAnsiSendsEraseToTheCallerOnly) {
   screen.SetAttribute(0x1F);
   line.pieces.clear();
   output.ClearScreen();
-  EXPECT_EQ(line.pieces, Pieces{"\x1b[2J"});
+  EXPECT_EQ(line.pieces, Pieces{"\x1b[2J\x1b[H"});  // ESC[2J alone leaves the cursor on most terminals
   EXPECT_EQ(TrimmedRow(video, 1), "");
   EXPECT_EQ(video.AttrAt(1, 1), 0x1F);
   EXPECT_EQ(screen.Attribute(), 0x1F);  // a form feed through the screen would make it 7
