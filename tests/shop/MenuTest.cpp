@@ -11,7 +11,7 @@ TEST_F(ShopTest, MenuScreenBytesForAnAnsiCaller) {
     return std::string(28, ' ') + kEsc + "1;34m(" + kEsc + "1;31m" + letter + kEsc + "1;34m)" + kEsc +
            "1;32m" + rest + "\r\n" + kEsc + "0;37m";
   };
-  std::string expected = kEsc + "2J" + kEsc + "0;37m" + " \r\n \r\n \r\n \r\n \r\n" + kEsc + "1;34m" +
+  std::string expected = kEsc + "2J" + kEsc + "H" + kEsc + "0;37m" + " \r\n \r\n \r\n \r\n \r\n" + kEsc + "1;34m" +
                          std::string(30, ' ') + "Tam's Pawn Shop\r\n" + kEsc + "0;37m" + " \r\n" +
                          entry('L', "ook at inventory") + entry('B', "uy Something") +
                          entry('S', "ell Something") + entry('G', "o to Bank") + entry('V', "iew Stats") +
