@@ -75,7 +75,7 @@ std::optional<DoorExit> Door::ExitDoor(WriteBack writeBack) {
     line.ClosePort();
     State.Run.PortOpened = false;
   }
-  Term.Screen.SetWindow(-1, 1, 1, 80, 25);
+  Term.Screen.SetWindow(1, 1, 80, 25);
   ClearLocalConsole();
   Console& console = Host.GetConsole();
   console.Refresh();

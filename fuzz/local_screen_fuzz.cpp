@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen.Prepare();
   // The first byte may pick the full-screen window, as the exit does.
   bool fullScreen = size > 0 && data[0] == 0xFF;
-  if (fullScreen) screen.SetWindow(-1, 1, 1, 80, 25);
+  if (fullScreen) screen.SetWindow(1, 1, 80, 25);
   const VideoMemory before = video;
   VideoMemory atOnceVideo = video;
   RecordingScreenHost atOnceHost;
   LocalScreen atOnce(atOnceVideo, atOnceHost);
   atOnce.Prepare();
-  if (fullScreen) atOnce.SetWindow(-1, 1, 1, 80, 25);
+  if (fullScreen) atOnce.SetWindow(1, 1, 80, 25);
   atOnce.LocalWrite(std::string_view(reinterpret_cast<const char*>(data), size));
   for (size_t i = 0; i < size; ++i) {
     screen.LocalPutChar(data[i]);

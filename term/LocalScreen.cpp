@@ -46,7 +46,7 @@ void LocalScreen::Prepare() {
   sequence_.State = EscapeState::Normal;
   cursorVisible_ = false;
   monoDisplay_ = false;  // the stand-in is a colour adapter
-  SetWindow(-1, 1, 1, kScreenColumns, kScreenRows - 1);
+  SetWindow(1, 1, kScreenColumns, kScreenRows - 1);
 }
 
 void LocalScreen::LocalWrite(std::string_view text) {
@@ -328,8 +328,7 @@ void LocalScreen::PlaceCursor() {
   video_.CursorColumn = cursor_.Column;
 }
 
-void LocalScreen::SetWindow(int page, int left, int top, int right, int bottom) {
-  (void)page;  // kPageOffset: one page only
+void LocalScreen::SetWindow(int left, int top, int right, int bottom) {
   if (left == -1) {
     window_ = ScreenWindow{};
   } else if (left >= 1 && top >= 1 && right >= left && bottom >= top && right <= kScreenColumns &&

@@ -50,7 +50,9 @@ class LocalScreen {
   void ClearWindow();
   void ScrollWindow();
   void PlaceCursor();
-  void SetWindow(int page, int left, int top, int right, int bottom);
+  // The window on the one video page; a left edge of -1 is the whole
+  // screen, and a window off the screen is refused (the last one stays).
+  void SetWindow(int left, int top, int right, int bottom);
   void ReportCursor(int column, int row);
 
   // Read-only views: the cells as drawn (status row included), the cursor,

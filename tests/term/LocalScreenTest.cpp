@@ -256,7 +256,7 @@ TEST_F(LocalScreenTest, SetWindowRefusesWindowsOffTheScreen) {
   for (auto [left, top, right, bottom] :
        {Refused{1, 1, 81, 24}, {1, 1, 80, 26}, {5, 1, 4, 24}, {1, 9, 80, 8}, {0, 1, 80, 24},
         {1, 0, 80, 24}, {-5, -5, 80, 24}}) {
-    screen.SetWindow(0, left, top, right, bottom);
+    screen.SetWindow(left, top, right, bottom);
     EXPECT_EQ(screen.Window().Left, 1) << left << "," << top << "," << right << "," << bottom;
     EXPECT_EQ(screen.Window().Top, 1);
     EXPECT_EQ(screen.Window().Right, 80);
@@ -266,7 +266,7 @@ TEST_F(LocalScreenTest, SetWindowRefusesWindowsOffTheScreen) {
 
 TEST_F(LocalScreenTest, SetWindowMinusOneIsTheWholeScreen) {
   screen.LocalWrite(Esc("[5;5H") + Esc("[s"));
-  screen.SetWindow(-1, -1, 0, 0, 0);
+  screen.SetWindow(-1, 0, 0, 0);
   EXPECT_EQ(screen.Window().Bottom, 25);
   EXPECT_EQ(screen.Window().Right, 80);
   EXPECT_EQ(screen.RowStride(), 160);
@@ -278,7 +278,7 @@ TEST_F(LocalScreenTest, SetWindowMinusOneIsTheWholeScreen) {
 }
 
 TEST_F(LocalScreenTest, ExitWindowReachesRow25) {
-  screen.SetWindow(-1, 1, 1, 80, 25);
+  screen.SetWindow(1, 1, 80, 25);
   screen.LocalWrite(Esc("[99;1H") + "bottom");
   EXPECT_EQ(TrimmedRow(video, 25), "bottom" + Repeat('#', 74));
   screen.LocalWrite("\r\n");
@@ -288,7 +288,7 @@ TEST_F(LocalScreenTest, ExitWindowReachesRow25) {
 
 TEST_F(LocalScreenTest, SmallWindowScrollsOnlyItself) {
   screen.LocalWrite(Esc("[4;1Habove") + Esc("[11;1Hbelow"));
-  screen.SetWindow(0, 1, 5, 80, 10);
+  screen.SetWindow(1, 5, 80, 10);
   EXPECT_EQ(screen.Cursor().Row, 5);
   screen.LocalWrite("first" + Esc("[99B") + "\r\nlast");
   EXPECT_EQ(screen.Cursor().Row, 10);
@@ -308,7 +308,7 @@ void FillRowsWithLetters(LocalScreen& screen) {
 
 TEST_F(LocalScreenTest, NarrowWindowClearsAndScrollsOnlyItsColumns) {
   FillRowsWithLetters(screen);
-  screen.SetWindow(0, 11, 3, 20, 6);
+  screen.SetWindow(11, 3, 20, 6);
   screen.LocalWrite(Esc("[99B") + "\n");  // scrolls: no glyph written
   EXPECT_EQ(TrimmedRow(video, 2), Repeat('b', 80));
   EXPECT_EQ(TrimmedRow(video, 3), Repeat('c', 10) + Repeat('d', 10) + Repeat('c', 60));
@@ -375,8 +375,8 @@ TEST_F(LocalScreenTest, PiecesDrawWhatTheirBytesOneByOneDraw) {
     RecordingScreenHost bytesHost;
     LocalScreen reference(byBytes, bytesHost);
     reference.Prepare();
-    screen.SetWindow(0, w.left, w.top, w.right, w.bottom);
-    reference.SetWindow(0, w.left, w.top, w.right, w.bottom);
+    screen.SetWindow(w.left, w.top, w.right, w.bottom);
+    reference.SetWindow(w.left, w.top, w.right, w.bottom);
     video = byBytes;
     host = {};
     for (int piece = 0; piece < 3000; ++piece) {
