@@ -59,12 +59,13 @@ class Door : public KeyWaitClient {
 
   // The caller's record in the host game's player file.
   Visit LoadPlayerRecord();
+  // Writes only while the caller's slot still holds the caller's name (the
+  // record is then unflushed); else logs it and writes nothing.
   Visit SavePlayerRecord();
   Visit SyncPlayerFile();
   void FlushPlayerFile();  // one try, no retry
   // None when the run ended in the read.
   [[nodiscard]] std::optional<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
-  Visit WriteRecordAt(const std::string& name, int number, std::string_view bytes);
   bool FileExists(std::string_view name);
 
   // Errors, the error log and every way out. The ends (FatalExit,
@@ -210,6 +211,8 @@ class Door : public KeyWaitClient {
     }
   }
 
+  [[nodiscard]] std::optional<bool> WriteCallerSlot(std::string_view bytes);
+  bool SlotHoldsCaller(DosFile& file, int64_t at);
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();

@@ -14,8 +14,8 @@ Visit Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
   if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return Visit::Stay;
   if (SavePlayerRecord() == Visit::Leave) return Visit::Leave;
-  State.Run.RecordUnflushed = true;
-  if (RewriteDropFile() == Visit::Leave || SyncPlayerFile() == Visit::Leave) return Visit::Leave;
+  if (RewriteDropFile() == Visit::Leave) return Visit::Leave;
+  if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Leave) return Visit::Leave;
   State.Run.CallerDataSaved = true;
   return Visit::Stay;
 }

@@ -38,20 +38,6 @@ std::optional<RecordRead> Door::ReadRecordAt(const std::string& name, int number
   return result;
 }
 
-Visit Door::WriteRecordAt(const std::string& name, int number, std::string_view bytes) {
-  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Random);
-  if (!file) return Visit::Leave;
-  Visit written = RetryFileStep([&] {
-    int64_t at = RecordOffset(number);
-    file->Lock(at, kRecordSize, true, State.LockBoundMs);
-    file->WriteWholeAt(at, bytes);  // the whole record in one write
-    file->Unlock(at, kRecordSize);
-  });
-  if (written == Visit::Leave) return Visit::Leave;
-  file->Close();
-  return Visit::Stay;
-}
-
 Visit Door::LoadPlayerRecord() {
   std::optional<int16_t> recordNumber = FatalOnError([&] {
     int number = State.Drop.PlayerNumber + 1;
@@ -69,10 +55,45 @@ Visit Door::LoadPlayerRecord() {
   return Visit::Stay;
 }
 
+// The host game may have moved or cut its records since start-up: the slot
+// is read again under the write lock and written only while it still holds
+// the caller, so another player's record is never overwritten.
 Visit Door::SavePlayerRecord() {
   std::optional<std::string> bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
   if (!bytes) return Visit::Leave;
-  return WriteRecordAt(State.PlayerFilePath, State.RecordNumber, *bytes);
+  std::optional<bool> written = false;
+  if (FileExists(State.PlayerFilePath)) written = WriteCallerSlot(*bytes);
+  if (!written) return Visit::Leave;
+  if (*written) {
+    State.Run.RecordUnflushed = true;
+    return Visit::Stay;
+  }
+  std::string message = State.PlayerFilePath + " record " + std::to_string(State.RecordNumber) +
+                        " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
+  return AppendErrorLog(message) == StepOutcome::Ended ? Visit::Leave : Visit::Stay;
+}
+
+// False when the slot no longer holds the caller; none when the run ended.
+std::optional<bool> Door::WriteCallerSlot(std::string_view bytes) {
+  std::optional<DosFile> file = OpenWithRetry(State.PlayerFilePath, OpenMode::Random);
+  if (!file) return std::nullopt;
+  std::optional<bool> written = RetryFileStep([&] {
+    int64_t at = RecordOffset(State.RecordNumber);
+    file->Lock(at, kRecordSize, true, State.LockBoundMs);
+    bool caller = SlotHoldsCaller(*file, at);
+    if (caller) file->WriteWholeAt(at, bytes);  // the whole record in one write
+    file->Unlock(at, kRecordSize);
+    return caller;
+  });
+  if (written) file->Close();
+  return written;
+}
+
+// The name check of start-up, on the slot as it is now.
+bool Door::SlotHoldsCaller(DosFile& file, int64_t at) {
+  if (at / kRecordSize + 1 > PlayerRecordCount(file.Length())) return false;
+  std::string bytes = file.ReadAt(at, kRecordSize);
+  return !bytes.empty() && PlayerNamesMatch(State.Drop.DropPlayerName, DecodePlayerRecord(bytes).PlayerName);
 }
 
 // Once written, the record survives the process being killed; the flush to

@@ -64,6 +64,27 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   EXPECT_FALSE(std::filesystem::exists(doorDir + "/BRIMOX.ERR"));  // a regular end logs nothing
 }
 
+// The host game reordered its records, or cut the file, during the visit:
+// the caller's old slot no longer holds him. Nothing is written there (nor
+// past the end), the log says why, and the drop file is still rewritten.
+class ChangedPlayerFileTest : public DoorExitTest {
+ protected:
+  void ExpectLeftAlone(const std::string& fileDuringTheVisit) {
+    ASSERT_FALSE(Start().has_value());
+    WriteFile(PlayerPath(), fileDuringTheVisit);
+    door.State.Player.GoldOnHand += 100;
+    door.State.Time.SetLeft(18);
+    ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
+    EXPECT_EQ(PlayerBytes(), fileDuringTheVisit);
+    EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[4], "18");
+    EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, PlayerPath() + " record 2 no longer holds Bob: the record is not written"));
+  }
+};
+
+TEST_F(ChangedPlayerFileTest, RecordsReordered) { ExpectLeftAlone(Record(2) + Record(1)); }
+TEST_F(ChangedPlayerFileTest, CutToOneRecord) { ExpectLeftAlone(Record(1)); }
+TEST_F(ChangedPlayerFileTest, CutToNothing) { ExpectLeftAlone(""); }
+
 TEST_F(DoorExitTest, FairyYesComesBackAsFairyYes) {
   drop[4] = "yes, the fairy";
   WriteDrop();
@@ -119,12 +140,13 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
 
 TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
   ASSERT_FALSE(Start().has_value());
-  std::filesystem::remove_all(gameDir);  // the record cannot be written, nor the directory entered
+  std::filesystem::remove_all(gameDir);  // no record to write, no drop file, no directory to enter
   std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(door.State.Run.ExitPasses, 2);
-  EXPECT_EQ(FrameworkLog().substr(19), "Program error #76, Terminating...\r\n");
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, PlayerPath() + " record 2 no longer holds Bob: the record is not written") +
+                                LogLine(10, 0, 1, DropPath() + " NOT FOUND!!!, Terminating..."));
   EXPECT_EQ(host.console.restores, 1);
   EXPECT_EQ(door.Term.Screen.Window().Bottom, 25);
 }

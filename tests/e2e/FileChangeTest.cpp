@@ -1,7 +1,8 @@
 // Files removed or replaced by other programs while Bob is in the shop. The
 // door still exits 0 and keeps what it can: his record goes into whatever
-// player file is there by then, other records of that file stay as they are,
-// and a file it cannot write leaves a line in the log.
+// player file is there by then while his slot there still holds him, other
+// records of that file stay as they are, and a file it cannot write leaves a
+// line in the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,12 +48,34 @@ TEST(FileChange, APlayerFileReplacedGetsTheRecordAndKeepsItsOtherRecords) {
   world.ExpectDropFileRewritten();
 }
 
-TEST(FileChange, APlayerFileRemovedIsMadeAgainWithTheRecordInItsPlace) {
-  ShopWorld world;
-  PlayerRecord expected = VisitWithChange(world, [&] { fs::remove(world.PlayerFile()); });
-  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()).size(), 2 * PlayerRecord::Size);
-  EXPECT_EQ(world.RecordBytes(ShopWorld::CallerRecord), EncodePlayerRecord(expected));
+// Bob's slot no longer holds Bob: whoever is there now keeps the record.
+void ExpectNotWritten(const ShopWorld& world) {
+  EXPECT_EQ(world.LastLogMessage(), world.PlayerFile() + " record 2 no longer holds Bob: the record is not written");
   world.ExpectDropFileRewritten();
+}
+
+// The host game moved Carol in front of Bob during the visit.
+TEST(FileChange, APlayerFileReorderedLosesNoRecord) {
+  ShopWorld world;
+  std::string reordered = world.RecordBytes(1) + world.RecordBytes(3) + world.RecordBytes(2);
+  VisitWithChange(world, [&] { Replace(world, world.PlayerFile(), reordered); });
+  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()), reordered);
+  ExpectNotWritten(world);
+}
+
+TEST(FileChange, APlayerFileCutShortStaysSo) {
+  ShopWorld world;
+  std::string first = world.RecordBytes(1);
+  VisitWithChange(world, [&] { Replace(world, world.PlayerFile(), first); });
+  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()), first);
+  ExpectNotWritten(world);
+}
+
+TEST(FileChange, APlayerFileRemovedIsNotMadeAgain) {
+  ShopWorld world;
+  VisitWithChange(world, [&] { fs::remove(world.PlayerFile()); });
+  EXPECT_FALSE(world.fixture.Exists(world.PlayerFile()));
+  ExpectNotWritten(world);
 }
 
 TEST(FileChange, ADropFileRemovedIsNotMadeAgainAndTheLogSaysSo) {
