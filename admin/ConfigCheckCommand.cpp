@@ -1,13 +1,22 @@
 // config check: reads a node's configuration, drop file and player record
 // the way the door's start-up does, and says in plain words what would stop
 // the door, with the line the door would put in its error log.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <set>
 
 #include "admin/AdminCommand.h"
 #include "admin/Arguments.h"
+#include "admin/DoorUser.h"
 #include "admin/PlayerFileView.h"
 #include "admin/RegisterView.h"
 #include "admin/TextForSysop.h"
@@ -16,7 +25,9 @@
 #include "door/DropFileFormat.h"
 #include "door/Text.h"
 #include "platform/DosFiles.h"
+#include "platform/LocalSocket.h"
 #include "platform/SerialKit.h"
+#include "shop/VisitRegister.h"
 
 namespace {
 
@@ -30,6 +41,13 @@ class CheckReport {
     ++problems_;
     out_ << "PROBLEM  " << text << "\n";
     if (!doorMessage.empty()) out_ << "         the door stops and logs: " << doorMessage << "\n";
+  }
+  // A problem the door meets later than at start-up, or does not stop for:
+  // what it does then.
+  void ProblemWhere(const std::string& text, const std::string& doorDoes) {
+    ++problems_;
+    out_ << "PROBLEM  " << text << "\n";
+    out_ << "         " << doorDoes << "\n";
   }
   int Problems() const { return problems_; }
 
@@ -96,6 +114,24 @@ void NoteRelative(const std::string& what, const std::string& written, const std
               "(VARN's), as this check from the current one: " + Shown(taken));
 }
 
+// "C:\VARN\" and the like: Linux has no drives, so the door takes it as a
+// relative folder named "C:".
+bool IsDosDrivePath(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+void NoteFolder(const std::string& what, const std::string& written, const std::string& taken,
+                const std::string& doorDoes, CheckReport& report) {
+  if (!IsDosDrivePath(written)) {
+    NoteRelative(what, written, taken, report);
+    return;
+  }
+  report.ProblemWhere(what + " " + written + " is a DOS drive path: Linux has no drive letters, so the door "
+                      "takes it as a folder named " + written.substr(0, 2) + " below the folder it is started in, " +
+                      Shown(taken) + "; give the Linux folder, ending in /",
+                      doorDoes);
+}
+
 std::optional<ConfigurationValues> CheckConfiguration(const std::string& path, const std::string& startFolder,
                                                       CheckReport& report) {
   auto lines = ReadLines(path, ConfigurationLines, ConfigurationMaxBytes, "the node configuration",
@@ -104,8 +140,13 @@ std::optional<ConfigurationValues> CheckConfiguration(const std::string& path, c
   if (!lines) return std::nullopt;
   try {
     ConfigurationValues v = ParseConfiguration(*lines, startFolder);
-    NoteRelative("configuration line 1,", DirectoryLine((*lines)[0]), v.GameDirectory, report);
-    NoteRelative("configuration line 2,", DirectoryLine((*lines)[1]), v.FrameworkDirectory, report);
+    NoteFolder("configuration line 1,", DirectoryLine((*lines)[0]), v.GameDirectory,
+               "the door looks for PLAYER.DAT there and, finding none, stops and logs: Invalid configuration "
+               "file!!!, Terminating...",
+               report);
+    NoteFolder("configuration line 2,", DirectoryLine((*lines)[1]), v.FrameworkDirectory,
+               "the door finds no BRIMOX1.DAT there and logs to BRIMOX.ERR in its current folder instead",
+               report);
     report.Ok("configuration " + Shown(path) + ": game folder " + v.GameDirectory +
               ", error log folder " + v.FrameworkDirectory + ", IRQ " + std::to_string(v.PortIrq));
     return v;
@@ -251,18 +292,141 @@ void CheckVisit(const std::string& doorDir, const PlayerRecord& record, CheckRep
   report.Ok("visit register: " + QuotedText(name) + " has not come in yet, may enter today");
 }
 
-int Run(Arguments& args, std::ostream& out) {
-  std::vector<std::string> words = args.Positionals(2, 2);
-  int node = static_cast<int>(args.WholeNumber(words[1], "NODE", 0, 99));
+// What the door does where its user may not go: each file step waits six
+// times a second apart and then gives up.
+constexpr const char* kCallerTold = "\"Program ERROR, please notify the SysOp ...\"";
+
+std::string WaitsAndLogs(const std::string& when, const std::string& file, const std::string& rest = {}) {
+  return when + ", the door waits 6 s (\"Waiting for file access\" on row 25), " + rest +
+         "then logs File access error #70, the line before it naming " + file;
+}
+
+std::string LogLost(const std::string& log) {
+  return "every line the door logs waits 6 s for " + log +
+         " and then goes to the system log instead (journalctl -t pawnshop)";
+}
+
+// Whom the door runs as: the user asked for; else, run as root, the door
+// folder's owner, or when that is root the owner of the drop file, which
+// VARN writes for each caller as the user it starts the door as.
+DoorUser ChooseUser(const std::optional<DoorUser>& asked, const std::string& doorDir, const std::string& dropFile,
+                    CheckReport& report) {
+  if (asked) return *asked;
+  if (geteuid() != 0) return ProcessUser();
+  struct stat folder, drop;
+  if (stat(doorDir.c_str(), &folder) == 0 && folder.st_uid != 0) {
+    DoorUser user = UserWithId(folder.st_uid, folder.st_gid);
+    report.Note("run as root: checked as " + user.Name + ", the door folder's owner (--user NAME checks as "
+                "the user the BBS starts the door as)");
+    return user;
+  }
+  if (stat(dropFile.c_str(), &drop) == 0 && drop.st_uid != 0) {
+    DoorUser user = UserWithId(drop.st_uid, drop.st_gid);
+    report.Note("run as root, and the door folder is root's: checked as " + user.Name + ", who owns the drop "
+                "file that VARN writes for each caller (--user NAME checks as another)");
+    return user;
+  }
+  report.Note("run as root, and the door folder and the drop file are root's: checked as root, who may write "
+              "everything; --user NAME checks as the user the BBS starts the door as");
+  return UserWithId(0, 0);
+}
+
+// A file the door opens for reading and writing, or makes when missing.
+std::string WriteOrMakeProblem(const DoorUser& user, const std::string& path, const std::string& folder) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return AccessProblem(user, path, MayRead | MayWrite);
+  return FolderWriteProblem(user, folder);
+}
+
+// The error log that the door appends to once it runs in its folder.
+std::string ErrorLogProblem(const DoorUser& user, const ConfigurationValues& v, const std::string& doorDir,
+                            std::string& log) {
+  std::string folder = DosFileExists(v.FrameworkDirectory + "BRIMOX1.DAT") ? Shown(v.FrameworkDirectory) : doorDir + "/";
+  log = folder + "BRIMOX.ERR";
+  std::error_code error;
+  if (std::filesystem::exists(log, error)) return AccessProblem(user, log, MayWrite);
+  return FolderWriteProblem(user, folder);
+}
+
+// What the door's user may do, in the door's order: read the configuration
+// and the drop file, read and write the player file, the visit register, the
+// console socket and the error log in the door folder, and the drop file's
+// rewrite in the game folder.
+void CheckAccess(const DoorUser& user, const CommandLineValues& command, const ConfigurationValues& v, int node,
+                 CheckReport& report) {
+  const std::string doorDir = ResolvePath(command.DoorPath);
+  const std::string config = Shown(command.NodeConfigFile);
+  const std::string players = Shown(v.GameDirectory + "PLAYER.DAT");
+  const std::string drop = Shown(v.GameDirectory + DropFileName(static_cast<int16_t>(node)));
+  const std::string gameDir = Shown(v.GameDirectory);
+  int before = report.Problems();
+  // A folder on the way that is closed stops several files: said once.
+  std::set<std::string> closedOnTheWay;
+  auto problem = [&](const std::string& why, const std::string& what, const std::string& doorDoes) {
+    bool onTheWay = why.starts_with(user.Name + " may not enter");
+    if (!onTheWay || closedOnTheWay.insert(why).second) report.ProblemWhere(why + what, doorDoes);
+  };
+  std::string log;
+  std::string logProblem = ErrorLogProblem(user, v, doorDir, log);
+  std::string startLog = logProblem.empty() ? "" : "; " + LogLost(log);
+  if (std::string p = AccessProblem(user, config, MayRead); !p.empty())
+    problem(p, "", WaitsAndLogs("at start-up", config, "") +
+                               " in the folder it is started in (its log folder is not known yet)");
+  if (std::string p = AccessProblem(user, drop, MayRead); !p.empty())
+    problem(p, "", WaitsAndLogs("at start-up", drop) + startLog);
+  if (std::string p = AccessProblem(user, players, MayRead | MayWrite); !p.empty())
+    problem(p, "", WaitsAndLogs("at start-up", players) + startLog);
+  std::string registerDir = ResolvePath(command.RegisterDirectory.value_or(command.DoorPath));
+  for (const std::string& path : {Shown(VisitCountPath(registerDir)), Shown(VisitRecordsPath(registerDir))}) {
+    if (std::string p = WriteOrMakeProblem(user, path, registerDir); !p.empty()) {
+      problem(p, ": the visit register " + path,
+                          WaitsAndLogs("as the caller comes in", path, "tells the caller " + std::string(kCallerTold) + ", ") +
+                              startLog);
+      break;
+    }
+  }
+  if (std::string p = FolderWriteProblem(user, doorDir); !p.empty())
+    problem(p, ": the node's console socket " + doorDir + "/" + ConsoleSocketName(node),
+                        "the door runs without it: 'pawnshop-admin nodes' and 'watch' cannot see the node");
+  if (!logProblem.empty()) problem(logProblem, ": the error log " + log, LogLost(log));
+  if (std::string p = FolderWriteProblem(user, gameDir, drop); !p.empty())
+    problem(p, ": the drop file's rewrite through a new INFO$$$$." + std::to_string(node) + ".<pid> there",
+                        WaitsAndLogs("as the caller leaves", gameDir + "INFO$$$$." + std::to_string(node) + ".<pid>",
+                                     "tells the caller " + std::string(kCallerTold) + ", ") +
+                            "; the drop file stays as VARN wrote it" + startLog);
+  if (report.Problems() == before) report.Ok(user.Name + " may read and write every file and folder the door uses");
+}
+
+// The nodes that have a configuration in the door folder, in order.
+std::vector<int> ConfiguredNodes(const std::string& doorDir) {
+  std::set<int> nodes;
+  DIR* dir = opendir(ResolvePath(doorDir).c_str());
+  if (!dir) throw AdminFailure{AdminExit::Problem, doorDir + ": " + std::strerror(errno)};
+  while (dirent* entry = readdir(dir)) {
+    std::string name = UpperCase(entry->d_name);
+    if (name.size() < 11 || name.size() > 12 || !name.starts_with("BRIMOX") || !name.ends_with(".DAT")) continue;
+    std::string digits = name.substr(6, name.size() - 10);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        NodeConfigName(static_cast<int16_t>(std::stoi(digits))) == name)
+      nodes.insert(std::stoi(digits));
+  }
+  closedir(dir);
+  return {nodes.begin(), nodes.end()};
+}
+
+int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser>& asked, std::ostream& out) {
   // The door's own command-line reading gives the configuration's name,
   // with relative folders taken from here as the door takes them from where
   // it is started.
   const std::string startFolder = DosCurrentDirectory();
   CommandLineValues command =
-      ParseCommandLine("/CP" + words[0] + " /N" + std::to_string(node), startFolder).Values;
+      ParseCommandLine("/CP" + doorDir + " /N" + std::to_string(node), startFolder).Values;
 
   CheckReport report(out);
-  NoteRelative("the door folder", words[0], command.DoorPath, report);
+  NoteFolder("the door folder", doorDir, command.DoorPath,
+             "the door finds no configuration there and stops and logs: Configfile NOT FOUND or INVALID "
+             "CommandLine Parameter!!!, Terminating...",
+             report);
   std::error_code error;
   if (!std::filesystem::is_directory(ResolvePath(command.DoorPath), error)) {
     report.Problem("the door folder " + command.DoorPath + " is missing",
@@ -279,6 +443,9 @@ int Run(Arguments& args, std::ostream& out) {
       std::optional<PlayerRecord> record = CheckRecord(*players, *drop, report);
       if (record && registerFolder) CheckVisit(command.DoorPath, *record, report);
     }
+    DoorUser user = ChooseUser(asked, ResolvePath(command.DoorPath),
+                               Shown(config->GameDirectory + DropFileName(command.NodeNumber)), report);
+    CheckAccess(user, command, *config, node, report);
   }
   if (report.Problems() == 0) {
     out << "no problems found: the door starts for node " << node << "\n";
@@ -289,20 +456,48 @@ int Run(Arguments& args, std::ostream& out) {
   return AdminExit::Problem;
 }
 
+int Run(Arguments& args, std::ostream& out) {
+  std::optional<std::string> userName = args.TakeValue("--user");
+  std::vector<std::string> words = args.Positionals(1, 2);
+  std::optional<DoorUser> asked;
+  if (userName && !(asked = FindUser(*userName))) args.Fail("no user " + QuotedText(*userName) + " on this system");
+  if (words.size() == 2) return CheckNode(words[0], static_cast<int>(args.WholeNumber(words[1], "NODE", 0, 99)), asked, out);
+  std::vector<int> nodes = ConfiguredNodes(words[0]);
+  if (nodes.empty()) {
+    out << "PROBLEM  the door folder " << words[0] << " holds no BRIMOX<node>.DAT\n"
+        << "         the door stops and logs: Configfile NOT FOUND or INVALID CommandLine Parameter!!!, "
+           "Terminating...\n";
+    return AdminExit::Problem;
+  }
+  int exit = AdminExit::Ok;
+  for (int node : nodes) {
+    out << "node " << node << ":\n";
+    if (CheckNode(words[0], node, asked, out) != AdminExit::Ok) exit = AdminExit::Problem;
+  }
+  return exit;
+}
+
 }  // namespace
 
 const AdminCommand ConfigCheckCommand{
-    "config check", "DOOR_DIR NODE",
+    "config check", "[--user NAME] DOOR_DIR [NODE]",
     "Reads a node's files as the door's start-up does and says in plain words what is wrong.",
-    "DOOR_DIR and NODE are what the door gets after /CP and /N. Relative folders (DOOR_DIR,\n"
-    "configuration lines 1 and 2) are taken from the current folder, as the door takes them\n"
-    "from the folder it is started in, and every file is named as the door will use it.\n"
-    "Checked in the door's order: DOOR_DIR/BRIMOX<NODE>.DAT and its 7 lines; PLAYER.DAT in\n"
-    "the game folder of its line 1; the drop file INFO.<NODE> there and its 14 lines; the\n"
-    "record that the drop file's line 1 picks, whose name must match line 6; a DOOR_DIR\n"
-    "with a blank (the door keeps its visit register in the folder up to it). Each problem\n"
-    "is said in plain words with the message the door would log. Notes tell where the\n"
-    "error log goes, what line the caller is on, and whether the caller was turned away\n"
-    "today. Nothing is written.\n\n"
-    "Exit status: 0 no problem found, 1 a problem found, 2 bad arguments.\n",
+    "DOOR_DIR and NODE are what the door gets after /CP and /N; without NODE every\n"
+    "BRIMOX<n>.DAT in DOOR_DIR is checked. Relative folders (DOOR_DIR, configuration lines 1\n"
+    "and 2) are taken from the current folder, as the door takes them from the folder it is\n"
+    "started in, and every file is named as the door will use it.\n"
+    "Checked in the door's order: DOOR_DIR/BRIMOX<NODE>.DAT and its 7 lines (a DOS drive\n"
+    "path such as C:\\VARN\\ is named as one); PLAYER.DAT in the game folder of its line 1;\n"
+    "the drop file INFO.<NODE> there and its 14 lines; the record that the drop file's line 1\n"
+    "picks, whose name must match line 6; a DOOR_DIR with a blank (the door keeps its visit\n"
+    "register in the folder up to it). Then what the door's user may do: read the\n"
+    "configuration and the drop file, read and write PLAYER.DAT, write the door folder (visit\n"
+    "register, console socket), the error log's folder and the game folder (the drop file's\n"
+    "rewrite), worked out from each file's owner, group and mode and the user's groups (ACLs\n"
+    "are not looked at). The door's user is NAME with --user; else the user running the\n"
+    "check; run as root, the door folder's owner, or when that is root the drop file's owner.\n"
+    "Each problem is said in plain words with what the door would do: the message it would\n"
+    "log, the caller's wait. Notes tell where the error log goes, what line the caller is on,\n"
+    "and whether the caller was turned away today. Nothing is written.\n\n"
+    "Exit status: 0 no problem found, 1 a problem found, 2 bad arguments or no such user.\n",
     Run};

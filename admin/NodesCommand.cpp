@@ -25,13 +25,13 @@ std::string TimeText(int64_t seconds) {
 int Run(Arguments& args, std::ostream& out) {
   std::string dir = args.Positionals(1, 1)[0];
   int listed = 0;
-  bool problems = false;
+  int unasked = 0;  // nodes that may be running but could not be asked
   for (int node : NodesWithSocket(dir)) {
     std::string problem;
     std::optional<NodeStatusInfo> info = AskNode(dir, node, problem);
     if (!problem.empty()) {
       std::cerr << "pawnshop-admin: " << problem << "\n";
-      problems = true;
+      ++unasked;
     }
     if (!info) continue;
     if (listed++ == 0) out << "node  caller" << std::string(kNameWidth - 6, ' ') << "  minutes left  since\n";
@@ -39,12 +39,15 @@ int Run(Arguments& args, std::ostream& out) {
     out << NumberColumn(info->Node, 4) << "  " << ShownColumn(caller, kNameWidth) << "  "
         << NumberColumn(info->MinutesLeft, 12) << "  " << TimeText(info->Started) << "\n";
   }
-  if (listed == 0) {
-    out << "no node is running in " << dir << "\n";
-  } else {
-    out << listed << (listed == 1 ? " node" : " nodes") << " running\n";
+  // A node this user may not ask may well be running: never "no node" then.
+  if (listed > 0) out << listed << (listed == 1 ? " node" : " nodes") << " running\n";
+  if (unasked > 0) {
+    out << unasked << (unasked == 1 ? " node" : " nodes") << " in " << dir
+        << " could not be asked (see above); ask as the door's own user or root\n";
+    return AdminExit::Problem;
   }
-  return problems ? AdminExit::Problem : AdminExit::Ok;
+  if (listed == 0) out << "no node is running in " << dir << "\n";
+  return AdminExit::Ok;
 }
 
 }  // namespace

@@ -21,3 +21,13 @@ PlayerFileView ReadPlayerFile(const std::string& path) {
     throw AdminFailure{AdminExit::Problem, path + ": cannot be read: " + ErrorText(error)};
   }
 }
+
+std::string LeftOverText(const PlayerFileView& file) {
+  if (file.LeftOver() == 0) return {};
+  std::string text = std::to_string(file.Length) + " bytes, not a whole number of " +
+                     std::to_string(PlayerRecord::Size) + "-byte records: ";
+  if (file.WholeRecords() == 0) return text + "not even one record, so not a player file";
+  return text + std::to_string(file.LeftOver()) + " bytes left over after record " +
+         std::to_string(file.WholeRecords()) + " (the door counts " + std::to_string(file.RecordCount) +
+         (file.RecordCount == 1 ? " record)" : " records)");
+}

@@ -1,5 +1,6 @@
 // player show: a record of VARN's player file as the door decodes it.
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 #include "admin/AdminCommand.h"
@@ -62,12 +63,22 @@ void ShowTable(const PlayerFileView& file, std::ostream& out) {
   out << file.RecordCount << (file.RecordCount == 1 ? " record" : " records") << "\n";
 }
 
+// The records are shown as the door reads them, and the stray bytes named
+// after them; a file without one whole record is refused.
 int Run(Arguments& args, std::ostream& out) {
   std::vector<std::string> words = args.Positionals(1, 2);
   PlayerFileView file = ReadPlayerFile(words[0]);
+  std::string leftOver = LeftOverText(file);
+  if (!leftOver.empty() && file.WholeRecords() == 0) throw AdminFailure{AdminExit::Problem, words[0] + ": " + leftOver};
+  auto shown = [&] {
+    if (leftOver.empty()) return AdminExit::Ok;
+    out.flush();
+    std::cerr << "pawnshop-admin: " << words[0] << ": " << leftOver << "\n";
+    return AdminExit::Problem;
+  };
   if (words.size() == 1) {
     ShowTable(file, out);
-    return AdminExit::Ok;
+    return shown();
   }
   int n = static_cast<int>(args.WholeNumber(words[1], "the record number N", 1, 32768));
   if (n > file.RecordCount) {
@@ -75,7 +86,7 @@ int Run(Arguments& args, std::ostream& out) {
                                                " records; there is no record " + words[1]};
   }
   ShowRecord(file, n, out);
-  return AdminExit::Ok;
+  return shown();
 }
 
 }  // namespace
@@ -86,5 +97,9 @@ const AdminCommand PlayerShowCommand{
     "Record N counts from 1, as the door counts records; the drop file's first line holds\n"
     "N - 1 for that player. Texts are shown in double quotes without their trailing blanks,\n"
     "the host game's backtick colour codes as they are stored. The file is only read.\n\n"
-    "Exit status: 0 shown, 1 the file is missing or unreadable, 2 bad arguments.\n",
+    "A file that is not a whole number of 236-byte records is refused when it holds not\n"
+    "even one; otherwise its records are shown and the bytes left over named on standard\n"
+    "error.\n\n"
+    "Exit status: 0 shown, 1 the file is missing or unreadable, or not a whole number of\n"
+    "records, 2 bad arguments.\n",
     Run};

@@ -7,6 +7,7 @@
 #include "admin/Arguments.h"
 #include "admin/TextForSysop.h"
 #include "platform/RuntimeError.h"
+#include "shop/DoorIdentity.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ void ShowOverview(std::ostream& out, std::string_view group) {
     out << "  " << command->Words << " " << command->Synopsis << "\n      " << command->Summary
         << "\n";
   }
-  out << "\n'pawnshop-admin COMMAND --help' tells more about one command.\n";
+  out << "\n'pawnshop-admin COMMAND --help' tells more about one command;\n"
+         "'pawnshop-admin --version' prints the version.\n";
 }
 
 void ShowHelp(const AdminCommand& command, std::ostream& out) {
@@ -79,6 +81,10 @@ int Run(const std::vector<std::string>& words) {
     }
     Arguments args(*command, std::move(rest));
     return command->Run(args, std::cout);
+  }
+  if (words.size() == 1 && words[0] == "--version") {
+    std::cout << "pawnshop-admin (" << DoorNameText << DoorVersionText << ")\n";
+    return AdminExit::Ok;
   }
   if (words.empty() || AsksForHelp({words[0]})) {
     ShowOverview(words.empty() ? std::cerr : std::cout, "");

@@ -1,5 +1,6 @@
 # The tarball and the Debian package (make package, or cpack in the build
-# folder). The programs go to games/, as for any game; the man pages and the
+# folder). The door goes to games/, as for any game, and the sysop's tool to
+# bin/, on root's PATH; the man pages and the
 # changelog are compressed as Debian ships them; dpkg-shlibdeps works out the
 # libraries the programs need.
 
@@ -11,7 +12,7 @@ endif()
 set(PAWNSHOP_MAINTAINER "${maintainer_default}" CACHE STRING
     "The packages' maintainer, as Name <address> (default: DEBFULLNAME and DEBEMAIL at the first configure)")
 
-set(PAWNSHOP_GAMESDIR games CACHE PATH "Where the programs are installed, below the prefix")
+set(PAWNSHOP_GAMESDIR games CACHE PATH "Where the door is installed, below the prefix")
 
 # gzip -n: no name or time stamp inside, so the same tree gives the same package.
 set(compressed_docs "")
@@ -34,7 +35,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS pawnshop RUNTIME DESTINATION ${PAWNSHOP_GAMESDIR})
 if(TARGET pawnshop-admin)
-  install(TARGETS pawnshop-admin RUNTIME DESTINATION ${PAWNSHOP_GAMESDIR})
+  install(TARGETS pawnshop-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/pawnshop.1.gz ${CMAKE_BINARY_DIR}/packaging/pawnshop-admin.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

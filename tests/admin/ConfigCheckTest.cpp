@@ -202,3 +202,55 @@ TEST(ConfigCheck, RelativeFoldersAreNamedAsTheAbsoluteFilesTheDoorUses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration line written for DOS names no folder on Linux: the check
+// says it is a drive path, not merely a relative folder.
+TEST(ConfigCheck, ADosDrivePathIsNamedAsOne) {
+  DemoFolder d;
+  d.SetLine(d.Config, 1, "C:\\VARN\\");
+  AdminResult r = Check(d);
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("PROBLEM  configuration line 1, C:\\VARN\\ is a DOS drive path"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("C:\\VARN\\ is relative"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Invalid configuration file!!!, Terminating..."), std::string::npos) << r.Out;
+
+  // The door meets it as the check says.
+  AdminResult door = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + d.DoorDir, "/N1"}, d.GameDir);
+  EXPECT_EQ(door.Exit, 0);
+  EXPECT_NE(d.Read(d.DoorDir + "/BRIMOX.ERR").find("Invalid configuration file!!!, Terminating..."),
+            std::string::npos);
+}
+
+// Without NODE every node configured in the folder is checked, each under
+// its own heading; one node's problem makes the exit 1.
+TEST(ConfigCheck, WithoutANodeEveryConfiguredNodeIsChecked) {
+  DemoFolder d;
+  d.Write(d.DoorDir + "/BRIMOX7.DAT", d.Read(d.Config));
+  d.Write(d.DoorDir + "/BRIMOX.ERR", "");
+  AdminResult r = d.Run({"config", "check", d.DoorDir});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  size_t one = r.Out.find("node 1:\n"), seven = r.Out.find("node 7:\n");
+  ASSERT_NE(one, std::string::npos) << r.Out;
+  ASSERT_NE(seven, std::string::npos) << r.Out;
+  EXPECT_LT(one, seven);
+  EXPECT_NE(r.Out.find("no problems found: the door starts for node 1"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("INFO.7 is missing"), std::string::npos) << r.Out;
+
+  std::filesystem::remove(d.DoorDir + "/BRIMOX7.DAT");
+  EXPECT_EQ(d.Run({"config", "check", d.DoorDir}).Exit, 0);
+  std::filesystem::remove(d.Config);
+  r = d.Run({"config", "check", d.DoorDir});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Out.find("holds no BRIMOX<node>.DAT"), std::string::npos) << r.Out;
+}
+
+TEST(ConfigCheck, AnUnknownUserIsABadArgument) {
+  DemoFolder d;
+  AdminResult r = d.Run({"config", "check", "--user", "no-such-user-here", d.DoorDir, "1"});
+  EXPECT_EQ(r.Exit, 2);
+  EXPECT_NE(r.Err.find("no user \"no-such-user-here\""), std::string::npos) << r.Err;
+}
+
+}  // namespace

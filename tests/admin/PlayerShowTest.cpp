@@ -79,7 +79,7 @@ TEST(PlayerShow, NamedFieldsOfOneRecordAsEncoded) {
   EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 21);
 }
 
-TEST(PlayerShow, TableCountsRecordsAsTheDoorDoes) {
+TEST(PlayerShow, TableCountsRecordsAsTheDoorDoesAndNamesStrayBytes) {
   PlayerRecord one = OddRecord(), two = OddRecord(), three = OddRecord();
   two.PlayerName = PadText("Second", 20);
   three.PlayerName = PadText("Third", 20);
@@ -87,17 +87,40 @@ TEST(PlayerShow, TableCountsRecordsAsTheDoorDoes) {
   struct Case {
     size_t strayBytes;
     const char* count;
+    int exit;
+    const char* err;
   };
-  // 3.5 records round to the even 4; a little less is 3.
-  for (Case c : {Case{0, "3 records"}, Case{117, "3 records"}, Case{118, "4 records"}}) {
+  // 3.5 records round to the even 4; a little less is 3. Stray bytes are
+  // named and the exit says something is wrong.
+  for (Case c : {Case{0, "3 records", 0, ""},
+                 Case{117, "3 records", 1, "117 bytes left over after record 3 (the door counts 3 records)"},
+                 Case{118, "4 records", 1, "118 bytes left over after record 3 (the door counts 4 records)"}}) {
     SCOPED_TRACE(c.strayBytes);
     PlayerFile file(three_records + std::string(c.strayBytes, '\x05'));
     AdminResult r = file.Show();
-    ASSERT_EQ(r.Exit, 0) << r.Err;
+    ASSERT_EQ(r.Exit, c.exit) << r.Err;
     EXPECT_NE(r.Out.find(c.count), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("Second"), std::string::npos);
     EXPECT_NE(r.Out.find("Third"), std::string::npos);
     EXPECT_NE(r.Out.find("2147483647"), std::string::npos);
+    if (*c.err) {
+      EXPECT_NE(r.Err.find(c.err), std::string::npos) << r.Err;
+    } else {
+      EXPECT_EQ(r.Err, "");
+    }
+  }
+}
+
+TEST(PlayerShow, AFileWithoutOneWholeRecordIsRefused) {
+  // A drop file given in the player file's place, say.
+  PlayerFile file(std::string(64, 'x'));
+  for (std::vector<std::string> more : {std::vector<std::string>{}, std::vector<std::string>{"1"}}) {
+    AdminResult r = file.Show(more);
+    EXPECT_EQ(r.Exit, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("64 bytes, not a whole number of 236-byte records: not even one record"),
+              std::string::npos)
+        << r.Err;
   }
 }
 

@@ -35,7 +35,7 @@ TEST(AdminUsage, OverviewListsTheCommands) {
     AdminResult r = RunInTemp({help});
     EXPECT_EQ(r.Exit, 0);
     for (const char* command : {"demo DIR", "player show PLAYER.DAT", "register list DOOR_DIR",
-                                "register forget DOOR_DIR NAME", "config check DOOR_DIR NODE",
+                                "register forget DOOR_DIR NAME", "config check [--user NAME] DOOR_DIR [NODE]",
                                 "nodes DOOR_DIR", "watch DOOR_DIR NODE"}) {
       EXPECT_NE(r.Out.find(command), std::string::npos) << command;
     }
@@ -60,7 +60,8 @@ TEST(AdminUsage, WrongCommandLinesExitWithTwo) {
       {{"register", "list", "a", "b"}, "too many arguments"},
       {{"register", "list", "--all", "a"}, "unknown option --all"},
       {{"demo", "x", "--player"}, "--player needs a value"},
-      {{"config", "check", "dir"}, "usage: pawnshop-admin config check DOOR_DIR NODE"},
+      {{"config", "check"}, "usage: pawnshop-admin config check [--user NAME] DOOR_DIR [NODE]"},
+      {{"config", "check", "--user"}, "--user needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -69,6 +70,13 @@ TEST(AdminUsage, WrongCommandLinesExitWithTwo) {
     EXPECT_NE(r.Err.find(c.says), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
   }
+}
+
+TEST(AdminUsage, VersionIsTheDoorsOwn) {
+  AdminResult r = RunInTemp({"--version"});
+  EXPECT_EQ(r.Exit, 0);
+  EXPECT_EQ(r.Out, "pawnshop-admin (Tam's Pawn Shop v1.0)\n");
+  EXPECT_EQ(r.Err, "");
 }
 
 TEST(AdminUsage, DoubleDashLetsANameStartWithADash) {
