@@ -56,6 +56,11 @@ class Door : public KeyWaitClient {
   Visit ReadConfiguration(const std::string& name);
   Visit InitPort();
   Visit DetectAnsi();
+  // One door per node: a second one tells its caller and ends.
+  Visit ClaimNode();
+  // Local mode with no terminal to draw on: said on standard error and in
+  // the log, and the run ends at once.
+  Visit EndWithoutTerminal(const std::string& why);
 
   // The caller's record in the host game's player file.
   Visit LoadPlayerRecord();

@@ -38,13 +38,17 @@ Visit Door::StartDoor() {
   State.StartFolder = DosCurrentDirectory();
   if (ParseCommandLine() == Visit::Leave) return Visit::Leave;
   if (ReadConfiguration(State.Command.NodeConfigFile) == Visit::Leave) return Visit::Leave;
-  // The node's console can be watched from here on (pawnshop-admin watch).
-  Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   if (ReadDropFile() == Visit::Leave) return Visit::Leave;
   // Only now is it known whether the sysop's console is the caller's too.
   Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local
                              : State.Drop.UseFossil    ? CallerLine::Fossil
                                                        : CallerLine::Direct);
+  if (State.Drop.PortNumber == 0) {
+    if (std::string why = Host.GetConsole().WhyNoScreen(); !why.empty()) return EndWithoutTerminal(why);
+  }
+  if (ClaimNode() == Visit::Leave) return Visit::Leave;
+  // The node's console can be watched from here on (pawnshop-admin watch).
+  Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   if (LoadPlayerRecord() == Visit::Leave) return Visit::Leave;
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName)) {
@@ -62,6 +66,32 @@ Visit Door::StartDoor() {
   ClearScreen();
   if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Leave) return Visit::Leave;
   return RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
+}
+
+// Local mode draws on the sysop's terminal: without one the door would wait
+// unseen for keys nobody can type.
+Visit Door::EndWithoutTerminal(const std::string& why) {
+  std::string message = "Local mode needs a terminal: " + why + "!!!, Terminating...";
+  Host.TellOperator(message);
+  State.Run.Exiting = true;
+  // Nothing to beep on or show it: the end comes at once.
+  if (AppendErrorLog(message) == StepOutcome::Ended) return Visit::Leave;
+  State.Run.End = WriteBack::Nothing;
+  return Visit::Leave;
+}
+
+// A second door given the same node would take over its console socket and
+// rewrite its drop file: it stops before it touches either.
+Visit Door::ClaimNode() {
+  if (Host.ClaimNode(State.Command.DoorPath, State.Command.NodeNumber) != NodeClaim::InUse) return Visit::Stay;
+  std::string node = std::to_string(State.Command.NodeNumber);
+  // Only a FOSSIL line is this door's own; a serial device is the first door's.
+  if (State.Drop.PortNumber != 0 && State.Drop.UseFossil) {
+    if (InitPort() == Visit::Leave) return Visit::Leave;
+    PrintInColor(2, 0, 0, "Node " + node + " is already in use, please notify the SysOp ...", LineEnd::NewLine);
+  }
+  FatalExit("Node " + node + " is already in use by another door!!!, Terminating...", WriteBack::Nothing);
+  return Visit::Leave;
 }
 
 Visit Door::ParseCommandLine() {

@@ -28,4 +28,8 @@ class Console {
   virtual int KeyFd() const = 0;
   // Gives the terminal back as it was; safe to call more than once.
   virtual void Restore() = 0;
+  // After Activate for local mode: why no screen could be drawn (no
+  // terminal, TERM unset, a terminal that cannot place the cursor); empty
+  // when one is drawn.
+  virtual std::string WhyNoScreen() const { return {}; }
 };

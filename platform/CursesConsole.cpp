@@ -38,6 +38,9 @@ const char* Capability(const char* name) {
 
 bool CanAddressCursor() { return Capability("cup") != nullptr; }
 
+// The terminal type as the sysop set it, cut for a message.
+std::string TermForMessage(const char* type) { return "TERM=" + std::string(type, strnlen(type, 40)); }
+
 // Curses cannot hold a terminal of 32768 rows or columns (it refuses to
 // start, and a resize to that size crashes it); the console needs 80 x 25.
 // So curses is told the terminal's size, cut to these, through LINES and
@@ -95,7 +98,11 @@ void CursesConsole::Activate(CallerLine line) {
   if (activated_) return;
   activated_ = true;
   if (line == CallerLine::Local) {
-    if (isatty(inFd_) && isatty(outFd_)) OpenTerminal(inFd_, outFd_);
+    if (!isatty(inFd_) || !isatty(outFd_)) {
+      whyNoScreen_ = "standard input and output are not a terminal";
+    } else {
+      OpenTerminal(inFd_, outFd_);
+    }
     return;
   }
   // The BBS's own terminal is not ours to take unless the sysop says so.
@@ -109,7 +116,10 @@ void CursesConsole::Activate(CallerLine line) {
 
 bool CursesConsole::OpenTerminal(int inFd, int outFd) {
   const char* type = getenv("TERM");
-  if (!type || !*type) return false;
+  if (!type || !*type) {
+    whyNoScreen_ = "TERM is not set";
+    return false;
+  }
   int in = fcntl(inFd, F_DUPFD_CLOEXEC, 3);
   int out = fcntl(outFd, F_DUPFD_CLOEXEC, 3);
   in_ = in >= 0 ? fdopen(in, "r") : nullptr;
@@ -120,15 +130,18 @@ bool CursesConsole::OpenTerminal(int inFd, int outFd) {
     TellCursesTheSize(out, false);
     screen_ = newterm(type, out_, in_);
   }
+  if (!screen_) whyNoScreen_ = "the terminal type " + TermForMessage(type) + " is unknown";
   // A terminal that cannot place the cursor cannot show the screen.
   if (screen_ && !CanAddressCursor()) {
     endwin();
     delscreen(std::exchange(screen_, nullptr));
+    whyNoScreen_ = "the terminal " + TermForMessage(type) + " cannot place the cursor";
   }
   if (!screen_) {
     Restore();
     return false;
   }
+  whyNoScreen_.clear();
   SetTtyLeaveBytes(ttySlot_, LeaveSequence().c_str());
   SetUpScreen();
   return true;

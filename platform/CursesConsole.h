@@ -41,6 +41,7 @@ class CursesConsole : public Console {
   void Tone(int hertz, int milliseconds) override;
   int KeyFd() const override;
   void Restore() override;
+  std::string WhyNoScreen() const override { return whyNoScreen_; }
 
   // True when a key is pending; keys that curses has already read from the
   // terminal are not seen by poll() on KeyFd.
@@ -80,4 +81,5 @@ class CursesConsole : public Console {
   int cursorState_ = -1;  // curs_set value in force
   std::deque<std::string> pending_;
   std::string note_;
+  std::string whyNoScreen_;  // local mode only
 };

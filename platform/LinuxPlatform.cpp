@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -66,6 +67,13 @@ int LinuxPlatform::PollWithShare(pollfd* more, int count, int milliseconds) {
   // Also on a time-out: a client that never asked anything is let go.
   if (shared > 0) share_.Service(fds + n, ready > 0 ? shared : 0);
   return ready;
+}
+
+void LinuxPlatform::TellOperator(std::string_view text) {
+  std::string line = "pawnshop: " + std::string(text) + "\n";
+  // Standard error may be closed (a placeholder) or gone: nothing to do then.
+  if (write(STDERR_FILENO, line.data(), line.size()) < 0) {
+  }
 }
 
 bool LinuxPlatform::TerminationRequested() { return TerminationSignalled(); }

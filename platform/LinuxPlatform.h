@@ -31,6 +31,8 @@ class LinuxPlatform : public Platform {
   bool TerminationRequested() override;
   void ShareConsole(const std::string& doorFolder, int node) override;
   void DescribeNode(std::string_view caller, int minutesLeft) override;
+  NodeClaim ClaimNode(const std::string& doorFolder, int node) override { return nodeLock_.Claim(doorFolder, node); }
+  void TellOperator(std::string_view text) override;
 
   // Closes the line and gives both terminals back; also run by exit().
   void RestoreTerminals();
@@ -51,4 +53,5 @@ class LinuxPlatform : public Platform {
   CursesConsole console_;
   ConsoleShare share_{video_};
   WatchedConsole watched_{console_, share_};
+  NodeLock nodeLock_;
 };

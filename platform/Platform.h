@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/DosFiles.h"
 #include "platform/Line.h"
+#include "platform/NodeLock.h"
 #include "platform/VideoMemory.h"
 
 class Platform {
@@ -37,4 +38,10 @@ class Platform {
   virtual void ShareConsole(const std::string& /*doorFolder*/, int /*node*/) {}
   // Who is on the node and the minutes left, for the sysop's list of nodes.
   virtual void DescribeNode(std::string_view /*caller*/, int /*minutesLeft*/) {}
+  // Claims the node number in the door's folder for this run (one door per
+  // node); held until the process ends.
+  virtual NodeClaim ClaimNode(const std::string& /*doorFolder*/, int /*node*/) { return NodeClaim::Claimed; }
+  // A line for the person who started the program by hand (standard error),
+  // never for the caller.
+  virtual void TellOperator(std::string_view /*text*/) {}
 };

@@ -18,6 +18,7 @@ class WatchedConsole : public Console {
   bool ReadKey(std::string& key) override { return own_.ReadKey(key) || share_.TakeKey(key); }
   void Tone(int hertz, int milliseconds) override { own_.Tone(hertz, milliseconds); }
   int KeyFd() const override { return own_.KeyFd(); }
+  std::string WhyNoScreen() const override { return own_.WhyNoScreen(); }
   // The end of the run: the watchers are told and the socket goes.
   void Restore() override {
     own_.Restore();

@@ -1,4 +1,6 @@
 // Telling Tam a tip: once a visit, for 2 charm.
+#include "door/Text.h"
+#include "platform/DosFiles.h"
 #include "shop/RecordArithmetic.h"
 #include "shop/Shop.h"
 #include "shop/TipAdvert.h"
@@ -23,12 +25,36 @@ Visit Shop::TellTip() {
 }
 
 Visit Shop::ShowTipAdvert() {
+  std::optional<std::vector<std::string>> own = OwnTipAdvert();
   door_.ClearScreen();
-  for (const std::string& row : TipBannerFirstBlock()) Print(row);
-  BlankLines(1);
-  for (const std::string& row : TipBannerSecondBlock()) Print(row);
-  BlankLines(1);
-  for (const std::string& line : TipAdvertText()) Print(line);
+  if (own) {
+    for (const std::string& line : *own) Print(line);
+  } else {
+    for (const std::string& row : TipBannerFirstBlock()) Print(row);
+    BlankLines(1);
+    for (const std::string& row : TipBannerSecondBlock()) Print(row);
+    BlankLines(1);
+    for (const std::string& line : TipAdvertText()) Print(line);
+  }
   BlankLines(1);
   return PromptAndWait("|9|[|5|Press any key to continue|9|]");
+}
+
+std::optional<std::vector<std::string>> Shop::OwnTipAdvert() {
+  std::string path = door_.State.Command.DoorPath + "\\" + TipAdvertFileName;
+  if (!DosFileExists(path)) return std::nullopt;
+  // One plain try: nobody else writes it, and a broken file costs the
+  // caller no wait, only the sysop's advert.
+  try {
+    DosFile file = DosFile::Open(path, OpenMode::Input);
+    std::vector<std::string> lines = ReadTextLines(file, TipAdvertMaxLines, TipAdvertMaxBytes);
+    file.Close();
+    return lines;
+  } catch (const RuntimeError& e) {
+    std::string note = e.Note.empty() ? "" : " (" + e.Note + ")";
+    if (door_.AppendErrorLog("Tip advert " + ResolvePath(path) + " not shown: error #" + std::to_string(e.Number) +
+                             note) == StepOutcome::Ended)
+      return std::nullopt;
+  }
+  return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "AdminRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "PtySpawn.h"
 #include "platform/LinuxClock.h"
 #include "shop/VisitRegister.h"
 
@@ -58,6 +60,33 @@ AdminResult RunProgram(const std::string& program, const std::vector<std::string
 
 AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& workingDirectory) {
   return RunProgram(PAWNSHOP_ADMIN_BIN, args, workingDirectory);
+}
+
+AdminResult RunDoorOnTerminal(const std::vector<std::string>& args, const std::string& workingDirectory,
+                              int seconds) {
+  int master = -1;
+  pid_t pid = ForkOnPty(master, [&] { ExecProgram(PAWNSHOP_DOOR_BIN, args, workingDirectory); });
+  AdminResult result;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // Read all it draws, so that it never waits on a full terminal.
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) > 0) {
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) result.Out.append(buffer, static_cast<size_t>(n));
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+  }
+  close(master);
+  result.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
 }
 
 DemoFolder::DemoFolder() {

@@ -20,6 +20,11 @@ std::string Today();
 AdminResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDirectory, int seconds = 30);
 AdminResult RunAdmin(const std::vector<std::string>& args, const std::string& workingDirectory);
+// The built door on a terminal of its own (a pty, TERM=xterm), as a sysop
+// starts the demo's local node; what it drew is in Out. Killed after
+// `seconds`, as above.
+AdminResult RunDoorOnTerminal(const std::vector<std::string>& args, const std::string& workingDirectory,
+                              int seconds = 30);
 
 // A temporary folder with the demo written into Root/demo by the tool itself.
 struct DemoFolder {

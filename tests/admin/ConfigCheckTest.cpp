@@ -97,7 +97,7 @@ TEST_P(ConfigCheckProblem, IsWhatTheDoorItselfLogs) {
   at += marker.size();
   std::string said = check.Out.substr(at, check.Out.find('\n', at) - at);
 
-  AdminResult door = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + d.DoorDir, "/N1"}, d.GameDir);
+  AdminResult door = RunDoorOnTerminal({"/CP" + d.DoorDir, "/N1"}, d.GameDir);
   EXPECT_EQ(door.Exit, 0);
   std::string log = d.Read(d.DoorDir + "/BRIMOX.ERR") + d.Read(d.GameDir + "/BRIMOX.ERR");
   ASSERT_GE(log.size(), 19u + 2u) << "the door logged nothing";
@@ -125,7 +125,7 @@ TEST(ConfigCheck, ADoorFolderWithABlankIsAProblem) {
   EXPECT_NE(r.Out.find(d.Root + "/my, which is missing"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("the door stops and logs: Program error #76, Terminating..."), std::string::npos)
       << r.Out;
-  AdminResult run = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + door, "/N1"}, d.GameDir);
+  AdminResult run = RunDoorOnTerminal({"/CP" + door, "/N1"}, d.GameDir);
   EXPECT_EQ(run.Exit, 0);
   EXPECT_NE(d.Read(door + "/BRIMOX.ERR").find("Program error #76, Terminating..."), std::string::npos);
 
@@ -217,7 +217,7 @@ TEST(ConfigCheck, ADosDrivePathIsNamedAsOne) {
   EXPECT_NE(r.Out.find("Invalid configuration file!!!, Terminating..."), std::string::npos) << r.Out;
 
   // The door meets it as the check says.
-  AdminResult door = RunProgram(PAWNSHOP_DOOR_BIN, {"/CP" + d.DoorDir, "/N1"}, d.GameDir);
+  AdminResult door = RunDoorOnTerminal({"/CP" + d.DoorDir, "/N1"}, d.GameDir);
   EXPECT_EQ(door.Exit, 0);
   EXPECT_NE(d.Read(d.DoorDir + "/BRIMOX.ERR").find("Invalid configuration file!!!, Terminating..."),
             std::string::npos);

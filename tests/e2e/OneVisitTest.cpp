@@ -11,20 +11,16 @@ namespace {
 
 const char kInUse[] = "on another node already";
 
-// Node 1 is the first visit; the second is started on `secondNode` (2, or 1
-// again: a node number started twice shares the drop file too).
-class SecondVisit : public ::testing::TestWithParam<int> {};
-
-TEST_P(SecondVisit, IsTurnedAwayAndCostsTheFirstNothing) {
-  const int secondNode = GetParam();
+// Node 1 is the first visit; the second is started on node 2. (A node
+// number started twice is stopped before the register: SysopMistakeTest.)
+TEST(SecondVisit, IsTurnedAwayAndCostsTheFirstNothing) {
+  const int secondNode = 2;
   ShopWorld world;
-  if (secondNode != 1) {
-    world.fixture.WriteConfig(secondNode);
-    DropFileSetup d;
-    d.PlayerNumber = ShopWorld::CallerRecord - 1;
-    d.PlayerName = "Bob";
-    world.fixture.WriteDropFile(d, secondNode);
-  }
+  world.fixture.WriteConfig(secondNode);
+  DropFileSetup d;
+  d.PlayerNumber = ShopWorld::CallerRecord - 1;
+  d.PlayerName = "Bob";
+  world.fixture.WriteDropFile(d, secondNode);
   CallerSession first(world.fixture);
   Progress progress(first, world.before);
   ASSERT_TRUE(EnterAndDeposit(progress));
@@ -46,9 +42,6 @@ TEST_P(SecondVisit, IsTurnedAwayAndCostsTheFirstNothing) {
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.DAT"), PadText("Bob Caller", 50) + TodayStamp());
 }
-
-INSTANTIATE_TEST_SUITE_P(OfTheSameCaller, SecondVisit, ::testing::Values(2, 1),
-                         [](const auto& info) { return info.param == 1 ? "SameNode" : "OtherNode"; });
 
 TEST(OneVisit, ACallerKilledInTheShopLeavesNoClaimBehind) {
   ShopWorld world;

@@ -111,4 +111,41 @@ TEST_F(ShopTest, TheAdvertisementScreenInOrder) {
   EXPECT_EQ(Screen().substr(0, expected.size()), expected);
 }
 
+// The sysop's own advert replaces the banner and the text, in its colours;
+// lines past the screen's room are not shown.
+TEST_F(ShopTest, AnAdvertFileInTheDoorFolderReplacesTheBuiltInOne) {
+  std::string file = "|14|Call |12|Nowhere BBS|14| today!\r\n|7|Line two \xDB\r\n";
+  for (int n = 3; n <= 25; ++n) file += "|7|line " + std::to_string(n) + "\r\n";
+  files.WriteFile(files.DoorDir + "/" + TipAdvertFileName, file);
+  StartDoor();
+  Type("kk");
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
+  std::string expected = "Call Nowhere BBS today!\r\nLine two \xDB\r\n";
+  for (int n = 3; n <= 21; ++n) expected += "line " + std::to_string(n) + "\r\n";
+  expected += " \r\n[Press any key to continue]\r\n";
+  EXPECT_EQ(Screen().substr(0, expected.size()), expected);
+  EXPECT_EQ(Screen().find("line 22"), std::string::npos);
+  // The colour codes became colour changes: one right before the name.
+  size_t name = Sent().find("Nowhere BBS");
+  ASSERT_NE(name, std::string::npos);
+  EXPECT_EQ(Sent()[name - 1], 'm') << Sent().substr(0, name);
+  EXPECT_EQ(Player().Charm, 7);
+}
+
+// A file that cannot be read is logged, and the caller gets the built-in
+// advert without a wait.
+TEST_F(ShopTest, AnAdvertFileThatCannotBeReadIsLoggedAndTheBuiltInOneShown) {
+  files.WriteFile(files.DoorDir + "/" + TipAdvertFileName, std::string(5000, 'x') + "\r\n");
+  StartDoor();
+  int64_t slept = host.sleptMs;
+  Type("kk");
+  ASSERT_FALSE(Run([&] { return shop.TellTip(); }));
+  EXPECT_EQ(host.sleptMs, slept);
+  EXPECT_NE(Screen().find(Shown(TipAdvertText()[0])), std::string::npos);
+  std::string log = files.ReadFile(files.DoorDir + "/BRIMOX.ERR");
+  EXPECT_NE(log.find("Tip advert "), std::string::npos) << log;
+  EXPECT_NE(log.find("PAWNTIP.TXT not shown: error #62"), std::string::npos) << log;
+  EXPECT_NE(log.find("a line longer than 4096 bytes"), std::string::npos) << log;
+}
+
 }  // namespace
