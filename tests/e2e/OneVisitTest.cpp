@@ -6,6 +6,7 @@
 
 #include "ShopWorld.h"
 #include "VisitSteps.h"
+#include "platform/NodeLock.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ TEST(OneVisit, ACallerKilledInTheShopLeavesNoClaimBehind) {
     first.process->Signal(SIGKILL);
     first.WaitExit();
   }
+  // The node's lock went with the process; its file stays and stops nobody.
+  EXPECT_TRUE(world.fixture.Exists(world.fixture.DoorDir + "/" + NodeLockName(1)));
   DepositAndLeave(world);
 }
 

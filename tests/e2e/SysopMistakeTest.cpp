@@ -9,7 +9,6 @@
 #include "ShopWorld.h"
 #include "VisitSteps.h"
 #include "platform/LocalSocket.h"
-#include "platform/NodeLock.h"
 
 namespace {
 
@@ -45,19 +44,6 @@ TEST(TwoDoorsOnOneNode, TheSecondStopsAndTheFirstGoesOn) {
   ASSERT_TRUE(first.LeaveShop());
   world.ExpectPlayerFile(progress.Expected);
   world.ExpectDropFileRewritten();
-}
-
-// The kernel drops the lock with the process: a killed door stops nobody.
-TEST(TwoDoorsOnOneNode, AKilledDoorLeavesTheNodeFree) {
-  ShopWorld world;
-  {
-    CallerSession first(world.fixture);
-    ASSERT_TRUE(first.EnterShop());
-    first.process->Signal(SIGKILL);
-    first.WaitExit();
-  }
-  EXPECT_TRUE(world.fixture.Exists(world.fixture.DoorDir + "/" + NodeLockName(1)));
-  DepositAndLeave(world);
 }
 
 struct LocalRun {
