@@ -99,9 +99,11 @@ bool DecodeHello(std::string_view payload, int& version, int& node) {
 }
 
 std::string EncodeRow(const VideoMemory& video, int row) {
-  std::string payload(1, static_cast<char>(row));
+  // Sized once, then filled: growing a one-byte string by the row made
+  // GCC 12 see a write past its inline buffer.
+  std::string payload(1 + VideoMemory::RowStride, static_cast<char>(row));
   auto begin = video.Bytes.begin() + VideoMemory::Offset(row, 1);
-  payload.append(begin, begin + VideoMemory::RowStride);
+  std::copy(begin, begin + VideoMemory::RowStride, payload.begin() + 1);
   return EncodeShareMessage(ShareProtocol::Row, payload);
 }
 
