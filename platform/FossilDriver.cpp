@@ -81,7 +81,10 @@ void SerialKit::OpenFossil(int16_t& status) {
   socketRead_ = IsSocket(readFd_);
   socketWrite_ = IsSocket(writeFd_);
   modemLines_ = false;  // a hang-up shows as EOF, EIO or POLLHUP
-  if (IsTcpSocket(inFd_)) telnet_.emplace();
+  if (IsTcpSocket(inFd_)) {
+    telnet_.emplace();
+    telnet_->Offer(output_);  // leaves with the first flush, before the probe
+  }
   driver_ = Driver::Fossil;
   status = FossilReady;
   readsAtOnce_ = socketRead_ || ReadsAtOnce(readFd_);  // a socket is read with MSG_DONTWAIT

@@ -84,10 +84,13 @@ void TelnetFilter::Answer(uint8_t verb, uint8_t option, std::string& replies) {
   uint8_t reply = 0;
   switch (verb) {
     case Do:
+      offered_.reset(option);  // the answer to our offer, or a request
       if (!ours_[option]) ours_.set(option), reply = Will;
       break;
     case Dont:
-      if (ours_[option]) ours_.reset(option), reply = Wont;
+      // A refused offer is only taken note of: the client has said its word.
+      if (offered_[option]) offered_.reset(option), ours_.reset(option);
+      else if (ours_[option]) ours_.reset(option), reply = Wont;
       break;
     case Will:
       if (!theirs_[option]) theirs_.set(option), reply = Do;
@@ -105,6 +108,16 @@ void TelnetFilter::Reply(uint8_t verb, uint8_t option, std::string& replies) {
   replies += static_cast<char>(Iac);
   replies += static_cast<char>(verb);
   replies += static_cast<char>(option);
+}
+
+void TelnetFilter::Offer(std::string& line) {
+  for (uint8_t option : {Echo, SuppressGoAhead}) {
+    ours_.set(option);
+    offered_.set(option);
+    line += static_cast<char>(Iac);
+    line += static_cast<char>(Will);
+    line += static_cast<char>(option);
+  }
 }
 
 void TelnetFilter::Escape(std::string_view bytes, std::string& line) {

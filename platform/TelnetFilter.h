@@ -25,6 +25,11 @@ class TelnetFilter {
   void Receive(uint8_t byte, std::string& data, std::string& replies);
   void Receive(std::string_view bytes, std::string& data, std::string& replies);
 
+  // What the door asks for first: to echo and to send no go-aheads, which
+  // puts a client that starts in line mode into character mode. A client
+  // already so does not answer (nothing changes for it).
+  void Offer(std::string& line);
+
   // The door's bytes for the line: every 255 doubled.
   static void Escape(std::string_view bytes, std::string& line);
 
@@ -40,5 +45,6 @@ class TelnetFilter {
   bool afterCr_ = false;       // a NUL or LF right after CR is part of the Enter
   std::bitset<256> ours_;      // options we have agreed to do
   std::bitset<256> theirs_;    // options we have let the caller do
+  std::bitset<256> offered_;   // ours, offered and not yet answered
   std::array<uint8_t, 256> changes_{};  // changes agreed, per option
 };

@@ -20,7 +20,8 @@ using namespace std::string_literals;
 // WILL TERMINAL-TYPE, WILL NAWS, DO ECHO, DO SUPPRESS-GO-AHEAD, and the
 // window size, as clients open a session.
 const std::string kConnect = "\xff\xfb\x18\xff\xfb\x1f\xff\xfd\x01\xff\xfd\x03\xff\xfa\x1f\0P\0\x19\xff\xf0"s;
-// The answers: DONT TERMINAL-TYPE, DONT NAWS, WILL ECHO, WILL SUPPRESS-GO-AHEAD.
+// What the door sends of telnet, each once: DONT TERMINAL-TYPE, DONT NAWS, and
+// its own offer WILL ECHO, WILL SUPPRESS-GO-AHEAD (which the DOs above agree to).
 const char* const kAnswers[] = {"\xff\xfe\x18", "\xff\xfe\x1f", "\xff\xfb\x01", "\xff\xfb\x03"};
 // "ANSI" as the terminal type; a window of 120 ("x") by 40 ("(").
 const std::string kTerminalType = "\xff\xfa\x18\0ANSI\xff\xf0"s;

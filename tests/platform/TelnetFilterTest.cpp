@@ -102,6 +102,27 @@ TEST(TelnetFilterTest, SplitReadsGiveTheSameTranscript) {
   }
 }
 
+// After the door's own offer of echo and go-ahead suppression: the
+// client's agreement or refusal is taken as the answer, never answered.
+TEST(TelnetFilterTest, TheDoorsOfferAndTheClientsAnswers) {
+  const Transcript table[] = {
+      {"agreed: nothing more", "\xff\xfd\x01\xff\xfd\x03" "k", "k", ""},
+      {"agreed twice: still nothing", "\xff\xfd\x01\xff\xfd\x01\xff\xfd\x03\xff\xfd\x03", "", ""},
+      {"refused: taken note of", "\xff\xfe\x01\xff\xfe\x03", "", ""},
+      {"refused, then asked for: agreed", "\xff\xfe\x01\xff\xfd\x01", "", "\xff\xfb\x01"},
+      {"agreed, then refused: confirmed", "\xff\xfd\x01\xff\xfe\x01", "", "\xff\xfc\x01"},
+  };
+  for (const Transcript& t : table) {
+    TelnetFilter filter;
+    std::string offer;
+    filter.Offer(offer);
+    EXPECT_EQ(offer, "\xff\xfb\x01\xff\xfb\x03") << t.Title;
+    auto [keys, replies] = Filter(filter, t.Received);
+    EXPECT_EQ(keys, t.Keys) << t.Title;
+    EXPECT_EQ(replies, t.Replies) << t.Title;
+  }
+}
+
 TEST(TelnetFilterTest, ANeverEndingSubnegotiationSwallowsOnlyItself) {
   TelnetFilter filter;
   std::string keys, replies;

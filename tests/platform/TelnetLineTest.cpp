@@ -83,7 +83,9 @@ TEST_P(TcpLineTest, NegotiationsSplitOverReadsNeverReachTheKeys) {
   EXPECT_EQ(keys, "12\r");
 
   kit.Flush();
-  EXPECT_EQ(ReadFrom(socket.Caller, 3), "\xff\xfb\x01");  // WILL ECHO, once
+  // The door's offer (WILL ECHO, WILL SGA); the DO ECHO that agreed to it
+  // is not answered, or its WILL would come before the bytes below.
+  EXPECT_EQ(ReadFrom(socket.Caller, 6), "\xff\xfb\x01\xff\xfb\x03");
   kit.WriteText(AllBytes());
   kit.Flush();
   std::string doubled = AllBytes() + "\xff";
