@@ -152,6 +152,9 @@ class Door : public KeyWaitClient {
 
   // The sysop's status line on row 25.
   void ShowStatusLine();
+  // The minutes shown on row 25 are older than the count: the next
+  // ShowStatusLine redraws it.
+  bool StatusLineBehind() const;
 
   // The caller's time, counted by the clock.
   ClockReading ReadClocks();
@@ -192,6 +195,7 @@ class Door : public KeyWaitClient {
   bool WaitPass() override;
   bool OtherKey(std::string_view key) override;
   bool EndPending() override;
+  int MillisecondsToNextChange() override;
 
   // None when an error ended this pass (EndRun then runs the next).
   std::optional<DoorExit> ExitDoor(WriteBack writeBack);

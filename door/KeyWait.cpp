@@ -26,6 +26,15 @@ bool Door::WaitPass() {
   return true;
 }
 
+// The status line, the node's description and both limits count whole
+// minutes of the door's own minute count, which a clock step does not move.
+// A pass draws the status line before it counts, so the pass that counted a
+// new minute is followed by one more at once.
+int Door::MillisecondsToNextChange() {
+  if (StatusLineBehind()) return 0;
+  return State.Time.MillisecondsToNextMinute(ReadClocks());
+}
+
 namespace {
 constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62;
 }

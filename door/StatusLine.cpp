@@ -53,6 +53,10 @@ std::string BuildDebugLine(const PlayerRecord& r) {
          kTrueFalseText[r.HsFlag][0] + "  ";
 }
 
+bool Door::StatusLineBehind() const {
+  return !State.Command.DebugStatus && State.Time.Left() != State.Status.LastTimeShown;
+}
+
 void Door::ShowStatusLine() {
   VideoMemory& video = Host.Video();
   StatusLineState& status = State.Status;

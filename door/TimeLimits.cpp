@@ -7,16 +7,31 @@
 
 #include "door/Door.h"
 
+namespace {
+constexpr int64_t kMsPerMinute = 60000;
+
+int64_t MsOfDay(const LocalTime& t) {
+  return ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Millisecond;
+}
+}  // namespace
+
+int64_t TimeLimits::CountedMs(const ClockReading& now) const {
+  if (!anchored_) return MsOfDay(now.Wall);
+  return anchorMs_ + std::max<int64_t>(0, now.SteadyMs - anchorSteadyMs_);
+}
+
 int32_t TimeLimits::Minute(const ClockReading& now) {
   if (!anchored_) {
     anchored_ = true;
-    const LocalTime& t = now.Wall;
-    anchorMs_ = ((t.Hour * 60 + t.Minute) * 60 + t.Second) * 1000LL + t.Millisecond;
+    anchorMs_ = MsOfDay(now.Wall);
     anchorSteadyMs_ = now.SteadyMs;
   }
-  int64_t passed = std::max<int64_t>(0, now.SteadyMs - anchorSteadyMs_);
-  lastMinute_ = static_cast<int32_t>((anchorMs_ + passed) / 60000);
+  lastMinute_ = static_cast<int32_t>(CountedMs(now) / kMsPerMinute);
   return lastMinute_;
+}
+
+int32_t TimeLimits::MillisecondsToNextMinute(const ClockReading& now) const {
+  return static_cast<int32_t>(kMsPerMinute - CountedMs(now) % kMsPerMinute);
 }
 
 void TimeLimits::BeginWait(const ClockReading& now) { waitStartMinute_ = Minute(now); }

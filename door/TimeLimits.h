@@ -28,6 +28,8 @@ class TimeLimits {
   void BeginWait(const ClockReading& now);
   // Minute changes of the clock since the key wait began.
   int32_t MinutesWaited() const { return lastMinute_ - waitStartMinute_; }
+  // Until the minute count next changes (1 to 60000 ms).
+  int32_t MillisecondsToNextMinute(const ClockReading& now) const;
 
  private:
   // The clock's minutes since midnight of the first reading: the wall
@@ -35,6 +37,9 @@ class TimeLimits {
   // changes when the wall clock's minute does, runs on past midnight, and
   // a clock stepped back or forward moves it not at all.
   int32_t Minute(const ClockReading& now);
+  // The time of day the count is at: the anchor moved on by the steady
+  // clock, or the wall clock's before the first reading.
+  int64_t CountedMs(const ClockReading& now) const;
 
   int16_t left_ = 0;
   int16_t lastLeft_ = 0;  // left_ as the last update left it

@@ -27,6 +27,7 @@ class RecordingClient : public KeyWaitClient {
     return !carrierLost;
   }
   bool EndPending() override { return carrierLost; }
+  int MillisecondsToNextChange() override { return 60000; }
   bool OtherKey(std::string_view key) override {
     Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
     ++others;

@@ -33,8 +33,12 @@ class Line {
   // Runs once, after the operation that found the carrier gone returns.
   virtual void SetCarrierLostHandler(std::function<void()> handler) = 0;
   virtual bool IsOpen() const = 0;
+  // How often a wait must wake to look at the line, so that a lost carrier
+  // is noticed; 0 when a hang-up wakes a poll on ReadFd() by itself.
+  virtual int CarrierLookMs() const { return 0; }
   // What has come and not been read yet, up to `limit` bytes: type-ahead to
-  // drop, or an answer to collect.
+  // drop, or an answer to collect. Short of `limit` only when a look found
+  // the line empty (or lost): until the next wait, nothing more is there.
   virtual std::string TakeWaiting(size_t limit) {
     std::string text;
     while (text.size() < limit && CharWaiting() != 0) text += static_cast<char>(ReadChar());

@@ -95,14 +95,24 @@ void LinuxPlatform::Sleep(int milliseconds) {
   }
 }
 
-void LinuxPlatform::WaitForInput(int milliseconds) {
+InputReady LinuxPlatform::WaitForInput(int milliseconds) {
   FlushAndDraw();
-  if (TerminationRequested() || console_.HasPendingKey() || share_.HasKey()) return;
+  if (TerminationRequested()) return {};
+  // Found gone by the flush: the next look raises it, with no sleep first.
+  if (kit_.IsOpen() && kit_.ReadFd() < 0) return {.Line = true};
+  if (console_.HasPendingKey() || share_.HasKey()) return {.Keyboard = true};
   pollfd fds[2] = {
       {kit_.ReadFd(), POLLIN, 0},
       {console_.KeyFd(), POLLIN, 0},
   };
-  if (PollWithShare(fds, 2, milliseconds < 0 ? 0 : milliseconds) <= 0) return;
+  int timeout = milliseconds < 0 ? 0 : milliseconds;
+  int carrierLook = kit_.CarrierLookMs();
+  bool lookForCarrier = carrierLook > 0 && carrierLook <= timeout;
+  if (lookForCarrier) timeout = carrierLook;
+  int ready = PollWithShare(fds, 2, timeout);
+  if (ready < 0) return InputReady::Both();  // EINTR: cheaper to look than to guess
   // The sysop's terminal went away: stop drawing there rather than spin.
   if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) console_.Restore();
+  return {.Line = fds[0].revents != 0 || (ready == 0 && lookForCarrier),
+          .Keyboard = (fds[1].revents & POLLIN) != 0 || share_.HasKey()};
 }

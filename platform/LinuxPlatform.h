@@ -27,7 +27,7 @@ class LinuxPlatform : public Platform {
   VideoMemory& Video() override { return video_; }
 
   void Sleep(int milliseconds) override;
-  void WaitForInput(int milliseconds) override;
+  InputReady WaitForInput(int milliseconds) override;
   bool TerminationRequested() override;
   void ShareConsole(const std::string& doorFolder, int node) override;
   void DescribeNode(std::string_view caller, int minutesLeft) override;

@@ -12,6 +12,13 @@
 #include "platform/NodeLock.h"
 #include "platform/VideoMemory.h"
 
+// Where a wait for input saw something: the places worth a look after it.
+struct InputReady {
+  bool Line = false;      // bytes, or the caller gone
+  bool Keyboard = false;  // the sysop's key, or a watcher's
+  static InputReady Both() { return {true, true}; }
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -24,8 +31,9 @@ class Platform {
   // Both waits first flush the line and refresh the console. They return
   // early when a termination signal (SIGHUP, SIGTERM) arrives.
   virtual void Sleep(int milliseconds) = 0;
-  // Sleeps until the line or the keyboard has input, or the time passes.
-  virtual void WaitForInput(int milliseconds) = 0;
+  // Sleeps until the line or the keyboard has input, or the time passes;
+  // says where to look. Nothing there after a time-out: no look is needed.
+  virtual InputReady WaitForInput(int milliseconds) = 0;
 
   // True once a termination signal has arrived (sticky).
   virtual bool TerminationRequested() = 0;

@@ -10,26 +10,20 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 #include "platform/TtyModes.h"
 
 namespace {
 constexpr size_t kReadChunk = 4096;
 constexpr int kWritePollMs = 1000;
-
-int64_t MonotonicMicroseconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000000LL + ts.tv_nsec / 1000;
-}
+// DCD is only seen by asking the device, about once a second.
+constexpr int kDeviceCarrierLookMs = 1000;
 }  // namespace
 
 SerialKit::SerialKit(int inFd, int outFd, std::function<bool()> terminationRequested)
     : inFd_(inFd),
       outFd_(outFd),
-      terminationRequested_(std::move(terminationRequested)),
-      steadyMicroseconds_(MonotonicMicroseconds) {}
+      terminationRequested_(std::move(terminationRequested)) {}
 
 SerialKit::~SerialKit() { ClosePort(); }
 
@@ -49,9 +43,13 @@ bool SerialKit::OpenPort(int port, int16_t& irqOrStatus, int, int, int32_t baudR
 
 int SerialKit::ReadFd() const { return IsOpen() && !lost_ ? readFd_ : -1; }
 
+// A device's DCD wakes no poll (CLOCAL): it is looked at instead.
+int SerialKit::CarrierLookMs() const {
+  return driver_ == Driver::Direct && modemLines_ && watch_ == 2 && !lost_ ? kDeviceCarrierLookMs : 0;
+}
+
 void SerialKit::LoseCarrier() {
   lost_ = true;
-  quiet_ = {};
   output_.clear();
 }
 
@@ -77,7 +75,6 @@ bool SerialKit::ReadsAtOnce(int fd) {
 }
 
 void SerialKit::ReceiveAvailable() {
-  quiet_ = {};
   if (lost_) return;
   // Read at once where that cannot block: EAGAIN says what poll(0) would,
   // and a look at the line costs one system call instead of two.
@@ -88,7 +85,6 @@ void SerialKit::ReceiveAvailable() {
     char chunk[kReadChunk];
     ssize_t n = ReadLine(chunk, sizeof chunk);
     if (n > 0) {
-      if (static_cast<size_t>(n) < sizeof chunk) quiet_ = {.Known = true, .SinceMicroseconds = steadyMicroseconds_()};
       std::string_view received(chunk, static_cast<size_t>(n));
       if (telnet_) telnet_->Receive(received, input_, output_);  // answers leave at the next flush
       else input_.append(received);
@@ -101,27 +97,10 @@ void SerialKit::ReceiveAvailable() {
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) LoseCarrier();
 }
 
-bool SerialKit::TrustQuiet(LookFor purpose) {
-  const QuietLine quiet = quiet_;
-  quiet_ = {};
-  if (!quiet.Known || steadyMicroseconds_() - quiet.SinceMicroseconds > QuietTrustMicroseconds) return false;
-  if (purpose == LookFor::Key) return quiet.Drained;
-  quiet_ = {.Known = true, .Drained = true, .SinceMicroseconds = quiet.SinceMicroseconds};
-  return true;
-}
-
-int SerialKit::CharWaiting() { return Look(LookFor::Key); }
-
-std::string SerialKit::TakeWaiting(size_t limit) {
-  std::string text;
-  while (text.size() < limit && Look(LookFor::Drain) != 0) text += static_cast<char>(ReadChar());
-  return text;
-}
-
-int SerialKit::Look(LookFor purpose) {
+int SerialKit::CharWaiting() {
   if (!IsOpen()) return 0;
   CheckCarrier();
-  if (inputPos_ == input_.size() && !TrustQuiet(purpose)) ReceiveAvailable();
+  if (inputPos_ == input_.size()) ReceiveAvailable();
   if (lost_) {
     RaiseIfLost();
     return 0;
@@ -162,7 +141,6 @@ bool SerialKit::WaitWritable(int& stalledMs) {
 }
 
 void SerialKit::FlushOutput() {
-  quiet_ = {};  // a wait or a sleep follows: what comes meanwhile is read
   size_t done = 0;
   int stalledMs = 0;
   while (!lost_ && done < output_.size()) {
@@ -207,7 +185,6 @@ void SerialKit::ClosePort() {
   telnet_.reset();
   input_.clear();
   inputPos_ = 0;
-  quiet_ = {};
 }
 
 void SerialKit::SetDtr(bool on) {

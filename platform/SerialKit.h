@@ -42,7 +42,7 @@ class SerialKit : public Line {
   int ReadFd() const override;
   void SetCarrierLostHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool IsOpen() const override { return driver_ != Driver::None; }
-  std::string TakeWaiting(size_t limit) override;
+  int CarrierLookMs() const override;
 
   // The direct driver on a named device; OpenPort names it from the port.
   bool OpenDevice(const std::string& path, int32_t baudRate, int16_t flowControl);
@@ -55,28 +55,8 @@ class SerialKit : public Line {
   // write(2) calls made so far, for measuring how output leaves.
   uint64_t WriteCalls() const { return writeCalls_; }
 
-  // How long a line found empty by a read is taken to stay empty (see
-  // QuietLine), and the steady clock that measures it.
-  static constexpr int64_t QuietTrustMicroseconds = 1000;
-  void SetSteadyMicroseconds(std::function<int64_t()> clock) { steadyMicroseconds_ = std::move(clock); }
-
  private:
   enum class Driver { None, Fossil, Direct };
-
-  // A read that took fewer bytes than it asked for saw the line empty. A
-  // drain of type-ahead right after it takes that for its answer, and so
-  // does the one look for a key that follows the drain, instead of two
-  // reads that would find nothing (a menu key read, the menu drawn and the
-  // next wait begun). Forgotten at the next flush (each wait and sleep
-  // flushes first), after QuietTrustMicroseconds, and by any other look.
-  struct QuietLine {
-    bool Known = false;
-    bool Drained = false;
-    int64_t SinceMicroseconds = 0;
-  };
-  enum class LookFor { Key, Drain };
-  bool TrustQuiet(LookFor purpose);
-  int Look(LookFor purpose);
 
   void OpenFossil(int16_t& status);
   void SetDirectDtr(bool on);
@@ -105,8 +85,6 @@ class SerialKit : public Line {
   bool lost_ = false;
   bool raised_ = false;
   std::function<void()> handler_;
-  QuietLine quiet_;
-  std::function<int64_t()> steadyMicroseconds_;
   std::optional<TelnetFilter> telnet_;  // only on a TCP connection
   std::string input_;
   size_t inputPos_ = 0;

@@ -1,10 +1,8 @@
 // Key and line input. The wait for a key runs the door's per-pass work
 // (through KeyWaitClient), takes the local key before the caller's, and
-// sleeps between passes until input comes or the clock's second changes, so
-// an idle caller costs nothing and the status line still ticks.
+// sleeps between passes until input comes or the door says a pass could
+// show something new, so an idle caller costs one wake-up a minute.
 #include "term/KeyInput.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -41,15 +39,17 @@ std::optional<std::string> KeyInput::GetKey() { return WaitForKey(TypeAhead::Dro
 std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
-  if (typeAhead == TypeAhead::Drop) DropTypeAhead();
+  // Only where the last drain or wait saw something is worth a read.
+  InputReady where = typeAhead == TypeAhead::Drop ? DropTypeAhead() : InputReady::Both();
   client_.WaitBegins();
   for (;;) {
     if (!client_.WaitPass()) return std::nullopt;
     std::string key;
-    if (!TakeKey(key)) {
-      if (!client_.EndPending()) platform_.WaitForInput(MillisecondsToNextSecond());
+    if (!TakeKey(where, key)) {
+      where = Sleep();
       continue;
     }
+    where = InputReady::Both();
     switch (Classify(key)) {
       case KeyKind::Plain: return key;
       case KeyKind::Enter: return std::string(kEnter);
@@ -97,9 +97,19 @@ std::string KeyInput::DrainInput() {
   return text;
 }
 
-void KeyInput::DropTypeAhead() {
+// Until input comes or a pass could show something new. An end found by a
+// look, or a pass due at once, gets no sleep.
+InputReady KeyInput::Sleep() {
+  if (client_.EndPending()) return InputReady::Both();
+  int milliseconds = client_.MillisecondsToNextChange();
+  return milliseconds > 0 ? platform_.WaitForInput(milliseconds) : InputReady{};
+}
+
+// The drain read the line until it was empty: no key can be there before
+// the next wait wakes for one. The keyboard drops one key only.
+InputReady KeyInput::DropTypeAhead() {
   DropLocalKey();
-  DrainInput();
+  return {.Line = DrainInput().size() >= kMaxDrain, .Keyboard = true};
 }
 
 void KeyInput::DropLocalKey() {
@@ -108,8 +118,8 @@ void KeyInput::DropLocalKey() {
 }
 
 // The local keyboard first: the sysop's key wins over the caller's.
-bool KeyInput::TakeKey(std::string& key) {
-  return platform_.GetConsole().ReadKey(key) || TakeLineKey(key);
+bool KeyInput::TakeKey(InputReady where, std::string& key) {
+  return (where.Keyboard && platform_.GetConsole().ReadKey(key)) || (where.Line && TakeLineKey(key));
 }
 
 // A raw client (netcat and the like) ends a line with a lone LF: that is
@@ -125,11 +135,4 @@ bool KeyInput::TakeLineKey(std::string& key) {
     return true;
   }
   return false;
-}
-
-// Wakes in time for the next change of the clock's second, when the status
-// line and the time limits may have something new to say.
-int KeyInput::MillisecondsToNextSecond() {
-  int millisecond = platform_.GetClock().Now().Millisecond;
-  return std::max(1, 1000 - millisecond);
 }

@@ -24,6 +24,9 @@ class KeyWaitClient {
   // True when the next WaitPass will end the wait (the line was found lost
   // while a key was looked for): the wait does not sleep first.
   virtual bool EndPending() { return false; }
+  // How long from now until a pass could show or decide anything new: the
+  // wait sleeps that long at most when no key comes; 0 for a pass at once.
+  virtual int MillisecondsToNextChange() = 0;
 };
 
 class KeyInput {
@@ -42,11 +45,11 @@ class KeyInput {
  private:
   enum class TypeAhead { Drop, Keep };
   std::optional<std::string> WaitForKey(TypeAhead typeAhead);
-  void DropTypeAhead();
+  InputReady DropTypeAhead();
+  InputReady Sleep();
   void DropLocalKey();
-  bool TakeKey(std::string& key);
+  bool TakeKey(InputReady where, std::string& key);
   bool TakeLineKey(std::string& key);
-  int MillisecondsToNextSecond();
 
   Platform& platform_;
   ColorOutput& output_;

@@ -42,7 +42,8 @@ TEST_F(CarrierLossTest, CarrierLostAtAKeyWaitWritesEverythingBack) {
   std::vector<std::string> lines = SplitCrLf(ReadFile(DropPath()));
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[4], "30");
-  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 5, "Carrier Lost!!, Terminating..."));
+  // Noticed as the hang-up wakes the wait, not at its time-out.
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 4, "Carrier Lost!!, Terminating..."));
   EXPECT_TRUE(host.line.closed);
   EXPECT_EQ(host.console.restores, 1);
   ASSERT_FALSE(host.console.tones.empty());
@@ -125,8 +126,8 @@ TEST_P(SaveFailsOnTheWayOutTest, EndsTheRunWithItsOwnError) {
   EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).GoldOnHand, 777);  // written before the drop file
   EXPECT_FALSE(std::filesystem::exists(DropPath()));
   if (logWritable) {
-    EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 5, "Carrier Lost!!, Terminating...") +
-                                  LogLine(10, 0, 5, DropPath() + " NOT FOUND!!!, Terminating..."));
+    EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 4, "Carrier Lost!!, Terminating...") +
+                                  LogLine(10, 0, 4, DropPath() + " NOT FOUND!!!, Terminating..."));
   }
   EXPECT_EQ(host.console.restores, 1);
 }

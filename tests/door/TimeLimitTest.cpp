@@ -170,6 +170,34 @@ TEST_F(TimeLimitTest, AClockSetBackDuringAnIdleWaitStillTimesOut) {
   EXPECT_EQ(DropLine(5), "27");
 }
 
+// An idle wait sleeps to each change of the door's minute count and wakes
+// for nothing between: a wall clock stepped back or forward (by the size of
+// the step here, during the first sleep) neither makes it sleep past a
+// change nor wake again and again.
+class IdleWaitTest : public TimeLimitTest, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(IdleWaitTest, WakesOnlyAtEachMinuteChange) {
+  StartRemote("30");
+  const int64_t start = host.clock.SteadyMilliseconds();
+  const LocalTime now = host.clock.Now();
+  const int64_t toFirstChange = 60000 - now.Second * 1000 - now.Millisecond;
+  std::vector<int64_t> wakes;
+  std::vector<std::string> timeShown;
+  host.onWait = [&](FakePlatform& p) {
+    wakes.push_back(p.clock.SteadyMilliseconds() - start);
+    timeShown.push_back(RowText(p.video, 25).substr(66, 12));
+    if (wakes.size() == 1) p.clock.StepWall(GetParam());
+  };
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_NE(host.line.sent.find("KeyBoard TimeOut!"), std::string::npos);
+  EXPECT_EQ(wakes, (std::vector<int64_t>{0, toFirstChange, toFirstChange + 60000}));
+  EXPECT_EQ(timeShown, (std::vector<std::string>{"TimeLeft: 30", "TimeLeft: 29", "TimeLeft: 28"}));
+  EXPECT_EQ(DropLine(5), "27");
+}
+
+INSTANTIATE_TEST_SUITE_P(WallSteps, IdleWaitTest, ::testing::Values(0, 30000, -30000, 3600000, -59999));
+
 TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   StartRemote("997");
   host.console.PressF(1);

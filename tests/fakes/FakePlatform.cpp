@@ -65,6 +65,7 @@ void FakeLine::RaiseIfLost() {
 
 int FakeLine::CharWaiting() {
   if (!open_) return 0;
+  ++looks;
   if (!carrier) {
     RaiseIfLost();
     return 0;
@@ -96,6 +97,7 @@ bool FakeLine::Arrive() {
 }
 
 bool FakeConsole::ReadKey(std::string& key) {
+  ++looks;
   if (pending.empty()) return false;
   key = pending.front();
   pending.pop_front();
@@ -119,19 +121,27 @@ void FakePlatform::Sleep(int milliseconds) {
   if (onSleep) onSleep(*this);
 }
 
-void FakePlatform::WaitForInput(int milliseconds) {
+InputReady FakePlatform::WaitForInput(int milliseconds) {
   ++waits;
   line.Flush();
   console.Refresh();
   if (onWait) onWait(*this);
   // Local keys first, one chunk at a time, as typed.
-  if (console.Arrive() || line.Arrive()) {
+  bool keyArrived = console.Arrive();
+  bool bytesArrived = !keyArrived && line.Arrive();
+  // What a poll would wake for: bytes on the line (a chunk that arrived
+  // empty too, as a lone telnet command does) or a hang-up, and keys.
+  InputReady ready{.Line = bytesArrived || !line.available.empty() || !line.carrier,
+                   .Keyboard = !console.pending.empty()};
+  // Ready before the wait, or at once: the poll returns straight away.
+  if (ready.Line || ready.Keyboard) {
     clock.AdvanceMs(1);
     idleWaits = 0;
-    return;
+    return ready;
   }
   if (++idleWaits > maxIdleWaits) throw std::runtime_error("FakePlatform: script ran dry");
   clock.AdvanceMs(milliseconds > 0 ? milliseconds : 1);
+  return ready;
 }
 
 std::string RowText(const VideoMemory& video, int row) {

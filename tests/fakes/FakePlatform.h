@@ -56,6 +56,7 @@ class FakeLine : public Line {
   bool dtr = true;
   bool closed = false;
   int flushes = 0;
+  int looks = 0;                 // CharWaiting calls: each a read(2) on a real line
   int16_t fossilAnswer = 0x1954;
   bool openSucceeds = true;
   int openedPort = -1;
@@ -95,6 +96,7 @@ class FakeConsole : public Console {
   CallerLine activatedFor = CallerLine::Local;
   int refreshes = 0;
   int restores = 0;
+  int looks = 0;  // ReadKey calls
 };
 
 class FakePlatform : public Platform {
@@ -104,7 +106,7 @@ class FakePlatform : public Platform {
   Console& GetConsole() override { return console; }
   VideoMemory& Video() override { return video; }
   void Sleep(int milliseconds) override;
-  void WaitForInput(int milliseconds) override;
+  InputReady WaitForInput(int milliseconds) override;
   bool TerminationRequested() override { return terminate; }
   void SyncToDisk(DosFile& file) override {
     file.Sync();

@@ -95,16 +95,30 @@ TEST_F(LinuxPlatformTest, WaitsFlushTheLineFirst) {
 TEST_F(LinuxPlatformTest, WaitForInputReturnsWhenTheCallerTypes) {
   pty.WriteMaster("k");
   auto start = SteadyClock::now();
-  platform.WaitForInput(20000);
+  InputReady ready = platform.WaitForInput(20000);
   EXPECT_LT(MsSince(start), 10000);
+  EXPECT_TRUE(ready.Line);
+  EXPECT_FALSE(ready.Keyboard);
   EXPECT_EQ(platform.GetLine().CharWaiting(), 1);
   EXPECT_EQ(platform.GetLine().ReadChar(), 'k');
 }
 
+// A caller gone wakes the wait at once, and says to look at the line.
+TEST_F(LinuxPlatformTest, AHangUpWakesTheWaitForTheLine) {
+  pty.CloseMaster();
+  auto start = SteadyClock::now();
+  InputReady ready = platform.WaitForInput(20000);
+  EXPECT_LT(MsSince(start), 10000);
+  EXPECT_TRUE(ready.Line);
+  EXPECT_EQ(platform.GetLine().CharWaiting(), 0);
+  EXPECT_EQ(platform.GetLine().ReadFd(), -1);  // found lost by that look
+}
+
 TEST_F(LinuxPlatformTest, IdleWaitsLastTheirTime) {
   auto start = SteadyClock::now();
-  platform.WaitForInput(60);
+  InputReady ready = platform.WaitForInput(60);
   EXPECT_GE(MsSince(start), 55);
+  EXPECT_FALSE(ready.Line || ready.Keyboard);  // nothing to look at
   start = SteadyClock::now();
   platform.Sleep(60);
   EXPECT_GE(MsSince(start), 55);

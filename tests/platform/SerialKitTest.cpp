@@ -324,22 +324,17 @@ TEST(LineKindsKitTest, QuietIsNotGoneAndTheWriterGoneIs) {
   }
 }
 
-// Right after a read that left the line empty, a drain of type-ahead and the
-// look for a key after it take that read's word and do not read again; a
-// flush, a pause, a look for a key on its own or a read that filled its
-// buffer mean reading again, so that type-ahead is dropped as it always was.
-TEST(QuietLineKitTest, TrustsTheLastReadOnlyRightAfterIt) {
+// Bytes that come after a key was read are type-ahead for the drain that
+// follows, whatever came between: the line keeps no word of an earlier read.
+TEST(TypeAheadKitTest, TheDrainReadsWhatCameAfterTheKey) {
   struct Case {
     const char* name;
-    std::function<void(SerialKit&, int64_t&)> between;  // after the key read, the type-ahead there
-    bool readAgain;
+    std::function<void(SerialKit&)> between;  // after the key read, the type-ahead there
   };
   const Case cases[] = {
-      {"nothing between", [](SerialKit&, int64_t&) {}, false},
-      {"a moment passes", [](SerialKit&, int64_t& now) { now += SerialKit::QuietTrustMicroseconds; }, false},
-      {"a flush", [](SerialKit& kit, int64_t&) { kit.Flush(); }, true},
-      {"a pause", [](SerialKit&, int64_t& now) { now += SerialKit::QuietTrustMicroseconds + 1; }, true},
-      {"output past the threshold", [](SerialKit& kit, int64_t&) { kit.WriteText(std::string(SerialKit::FlushThreshold, 'o')); }, true},
+      {"nothing between", [](SerialKit&) {}},
+      {"a flush", [](SerialKit& kit) { kit.Flush(); }},
+      {"output past the threshold", [](SerialKit& kit) { kit.WriteText(std::string(SerialKit::FlushThreshold, 'o')); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,50 +342,38 @@ TEST(QuietLineKitTest, TrustsTheLastReadOnlyRightAfterIt) {
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe2(out, O_NONBLOCK), 0);
     SerialKit kit(in[0], out[1]);
-    int64_t now = 5000;
-    kit.SetSteadyMicroseconds([&now] { return now; });
     int lost = 0;
     ASSERT_TRUE(OpenWatched(kit, lost));
     ASSERT_EQ(write(in[1], "k", 1), 1);
     ASSERT_EQ(kit.CharWaiting(), 1);
     EXPECT_EQ(kit.ReadChar(), 'k');
     ASSERT_EQ(write(in[1], "ta", 2), 2);
-    c.between(kit, now);
-    if (c.readAgain) {
-      EXPECT_EQ(kit.TakeWaiting(100), "ta");
-      EXPECT_EQ(kit.CharWaiting(), 0);
-    } else {
-      EXPECT_EQ(kit.TakeWaiting(100), "");
-      EXPECT_EQ(kit.CharWaiting(), 0);  // the look that follows the drain
-      EXPECT_EQ(Receive(kit, 2), "ta");  // and the next one reads
-    }
+    c.between(kit);
+    EXPECT_EQ(kit.TakeWaiting(100), "ta");
+    EXPECT_EQ(kit.CharWaiting(), 0);
+    ASSERT_EQ(write(in[1], "n", 1), 1);
+    EXPECT_EQ(kit.CharWaiting(), 1);  // and the look after the drain reads too
+    EXPECT_EQ(kit.ReadChar(), 'n');
     EXPECT_EQ(lost, 0);
     kit.ClosePort();
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
   }
 }
 
-TEST(QuietLineKitTest, OnlyADrainLetsTheNextLookTrustTheRead) {
+// A burst longer than one read: the drain reads on to its end, and stops
+// short of its bound only at an empty line.
+TEST(TypeAheadKitTest, TheDrainReadsABurstToItsEnd) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
   SerialKit kit(in[0], out[1]);
-  kit.SetSteadyMicroseconds([] { return int64_t{0}; });
   int lost = 0;
   ASSERT_TRUE(OpenWatched(kit, lost));
-  // A burst longer than one read: the drain reads on to its end.
   const std::string burst(10000, 'b');
   ASSERT_EQ(write(in[1], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
-  ASSERT_EQ(kit.CharWaiting(), 1);
-  EXPECT_EQ(kit.TakeWaiting(burst.size() + 10), burst);
-  kit.Flush();  // as the wait after it does
-  // A look for a key straight after a read, with no drain between, reads.
-  ASSERT_EQ(write(in[1], "k", 1), 1);
-  ASSERT_EQ(kit.CharWaiting(), 1);
-  EXPECT_EQ(kit.ReadChar(), 'k');
-  ASSERT_EQ(write(in[1], "n", 1), 1);
-  EXPECT_EQ(kit.CharWaiting(), 1);
-  EXPECT_EQ(kit.ReadChar(), 'n');
+  EXPECT_EQ(kit.TakeWaiting(burst.size() - 1), burst.substr(1));
+  EXPECT_EQ(kit.TakeWaiting(burst.size()), "b");
+  EXPECT_EQ(lost, 0);
   kit.ClosePort();
   for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }

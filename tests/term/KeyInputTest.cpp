@@ -27,11 +27,15 @@ struct LoggingClient : KeyWaitClient {
     others.emplace_back(key);
     return !endAtOtherKey;
   }
+  int MillisecondsToNextChange() override { return nextChangeMs; }
+  bool EndPending() override { return endPending; }
   std::vector<std::string>& log;
   std::vector<std::string> others;
   int passes = 0;
   int endAtPass = 0;  // 0: never
   bool endAtOtherKey = false;
+  int nextChangeMs = 60000;
+  bool endPending = false;
 };
 
 class KeyInputTest : public testing::Test {
@@ -120,20 +124,71 @@ TEST_F(KeyInputTest, ExtendedKeysReachTheDoorAndTheWaitGoesOn) {
                                                      std::string{'\0', 68}}));
 }
 
-// The wait sleeps when a pass found no key, and only then.
+// The wait sleeps when a pass found no key, and only then, each time for as
+// long as the door says nothing can change.
 TEST_F(KeyInputTest, WaitsBetweenPassesInsteadOfSpinning) {
-  std::vector<int> waitStarts;
+  std::vector<int64_t> waitStarts;
+  const int64_t start = platform.clock.SteadyMilliseconds();
   platform.onWait = [&](FakePlatform& p) {
     log.push_back("wait");
-    LocalTime now = p.clock.Now();
-    waitStarts.push_back(now.Second * 1000 + now.Millisecond);
+    waitStarts.push_back(p.clock.SteadyMilliseconds() - start);
+    client.nextChangeMs = 1000 * static_cast<int>(waitStarts.size() + 1);
     if (waitStarts.size() == 4) p.line.Type("k");
   };
+  client.nextChangeMs = 1000;
   EXPECT_EQ(GetKey(), "k");
   EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "wait", "pass",
                                            "wait", "pass", "wait", "pass"}));
-  // Each wait lasts until the clock's next second.
-  EXPECT_EQ(waitStarts, (std::vector<int>{250, 1000, 2000, 3000}));
+  EXPECT_EQ(waitStarts, (std::vector<int64_t>{0, 1000, 3000, 6000}));
+}
+
+// A read follows only a wait that saw something on the line (or a hang-up),
+// and none follows the drain that found the line empty; the keyboard is
+// looked at only when a key may be there.
+TEST_F(KeyInputTest, LooksOnlyWhereTheWaitSawSomething) {
+  struct Looks {
+    int line, console;
+    bool operator==(const Looks&) const = default;
+  };
+  std::vector<Looks> afterEachWait;
+  platform.onWait = [&](FakePlatform& p) {
+    afterEachWait.push_back({p.line.looks, p.console.looks});
+    if (afterEachWait.size() == 3) p.line.Type("k");
+  };
+  EXPECT_EQ(GetKey(), "k");
+  // The drain's one look and the dropped local key; then nothing until the
+  // bytes came, and one look at the line for them.
+  EXPECT_EQ(afterEachWait, (std::vector<Looks>{{1, 2}, {1, 2}, {1, 2}}));
+  EXPECT_EQ(platform.line.looks, 2);
+  EXPECT_EQ(platform.console.looks, 2);
+
+  platform.onWait = [](FakePlatform& p) {
+    if (p.waits == 2) p.console.Press("c");
+  };
+  platform.waits = platform.line.looks = platform.console.looks = 0;
+  EXPECT_EQ(GetKey(), "c");
+  EXPECT_EQ(platform.line.looks, 1);     // the drain's
+  EXPECT_EQ(platform.console.looks, 3);  // the dropped key, the first pass, the key
+}
+
+// A drain stopped by its bound saw no empty line: the first pass looks.
+TEST_F(KeyInputTest, AFloodStillLooksBeforeTheFirstWait) {
+  platform.line.available = std::string(65536 + 1, 'x');
+  EXPECT_EQ(GetKey(), "x");
+  EXPECT_EQ(platform.waits, 0);
+}
+
+// A caller gone while the door slept wakes the wait, and the look raises it.
+TEST_F(KeyInputTest, AHangUpIsLookedAtAfterTheWait) {
+  platform.line.SetCarrierWatch(2);
+  platform.line.SetCarrierLostHandler([&] {
+    client.endPending = true;  // as the door does: the next pass ends it
+    client.endAtPass = client.passes + 1;
+  });
+  platform.onWait = [](FakePlatform& p) { p.line.DropCarrier(); };
+  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_TRUE(client.endPending);
+  EXPECT_EQ(platform.waits, 1);
 }
 
 // The door ends the visit at a pass or at a sysop's key: the wait ends at

@@ -11,6 +11,7 @@ struct IdleClient : KeyWaitClient {
   void WaitBegins() override {}
   bool WaitPass() override { return true; }
   bool OtherKey(std::string_view) override { return true; }
+  int MillisecondsToNextChange() override { return 60000; }
 };
 
 class TerminalTest : public testing::Test {
