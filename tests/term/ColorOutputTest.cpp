@@ -43,6 +43,8 @@ TEST_F(ColorOutputTest, SequenceLeavesOutWhatDidNotChange) {
       {12, 0, 0, "\x1b[0;1;31m"},       // blink off resets first
       {3, 1, 0, "\x1b[0;44;36m"},       // new background
       {3, 1, 0, "\x1b[0;36m"},          // same background left out
+      {3, 7, 0, "\x1b[0;47;36m"},       // the top of the range has its code
+      {3, 8, 0, "\x1b[0;36m"},          // the one past it has none
       {14, 9, 0, "\x1b[1;33m"},         // no code for a background outside 0-7...
       {14, 0, 0, "\x1b[1;40;33m"},      // ...but it was remembered
       {9, 2, 1, "\x1b[0;5;1;42;34m"},
