@@ -2,7 +2,9 @@
 #include "term/Cp437.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -33,6 +35,34 @@ TEST(Cp437Test, EveryByteIsPrintableAndDistinct) {
     seen.insert(unicode);
   }
   EXPECT_EQ(seen.size(), 255u);
+}
+
+// The C library's own code page 437 codec, byte by byte; none when it
+// has no such codec or no character for the byte.
+std::optional<char32_t> LibraryCp437(uint8_t byte) {
+  iconv_t codec = iconv_open("UTF-32LE", "CP437");
+  if (codec == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char* inPtr = in;
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  size_t done = iconv(codec, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(codec);
+  if (done == static_cast<size_t>(-1) || outLeft != 0) return std::nullopt;
+  return char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 | char32_t{out[3]} << 24;
+}
+
+// The printable half against a table that is not ours: the codec gives
+// control codes for 00-1F and 7F, where the screen draws pictures (above).
+TEST(Cp437Test, PrintableBytesMatchTheLibraryCodec) {
+  ASSERT_TRUE(LibraryCp437('A').has_value()) << "no CP437 codec in the C library";
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    if (byte == 0x7F) continue;
+    std::optional<char32_t> expected = LibraryCp437(static_cast<uint8_t>(byte));
+    ASSERT_TRUE(expected.has_value()) << "byte " << byte;
+    EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(byte)), *expected) << "byte " << byte;
+  }
 }
 
 }  // namespace
