@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,12 +38,12 @@ std::vector<int> NodesWithSocket(const std::string& doorDir) {
 
 NodeSocket::NodeSocket(const std::string& doorDir, int node) {
   fd_ = ConnectInFolder(doorDir, ConsoleSocketName(node));
+  std::string where = doorDir + "/" + ConsoleSocketName(node);
   if (fd_ >= 0) {
-    outcome_ = Outcome::Connected;
+    TrustOrClose(doorDir, node, where);
     return;
   }
   int error = errno;
-  std::string where = doorDir + "/" + ConsoleSocketName(node);
   if (error == ENOENT || error == ECONNREFUSED) {
     outcome_ = Outcome::NotRunning;
     problem_ = "node " + std::to_string(node) + " is not running (no door listens on " + where + ")";
@@ -53,6 +54,29 @@ NodeSocket::NodeSocket(const std::string& doorDir, int node) {
   } else {
     problem_ = where + ": " + std::strerror(error);
   }
+}
+
+// Anyone who may write the door's folder can put a socket of their own under
+// a node's name: only one served by the folder's owner or root is believed,
+// and nothing is sent to any other.
+void NodeSocket::TrustOrClose(const std::string& doorDir, int node, const std::string& where) {
+  uid_t server = 0;
+  struct stat folder;
+  if (!PeerUid(fd_, server)) {
+    problem_ = where + ": who serves it cannot be told: " + std::strerror(errno);
+  } else if (stat(doorDir.c_str(), &folder) != 0) {
+    problem_ = doorDir + ": " + std::strerror(errno);
+  } else if (server != 0 && server != folder.st_uid) {
+    problem_ = "node " + std::to_string(node) + ": " + where + " is served by uid " + std::to_string(server) +
+               ", neither the door folder's owner (uid " + std::to_string(folder.st_uid) +
+               ") nor root: not believed";
+  } else {
+    outcome_ = Outcome::Connected;
+    return;
+  }
+  outcome_ = Outcome::Untrusted;
+  close(fd_);
+  fd_ = -1;
 }
 
 NodeSocket::~NodeSocket() {

@@ -14,8 +14,9 @@ std::vector<int> NodesWithSocket(const std::string& doorDir);
 
 class NodeSocket {
  public:
-  enum class Outcome { Connected, NotRunning, NotAllowed, Failed };
-  // NotRunning: no socket, or no live door behind it.
+  enum class Outcome { Connected, NotRunning, NotAllowed, Untrusted, Failed };
+  // NotRunning: no socket, or no live door behind it. Untrusted: served by
+  // neither the door folder's owner nor root.
   NodeSocket(const std::string& doorDir, int node);
   ~NodeSocket();
   NodeSocket(const NodeSocket&) = delete;
@@ -35,6 +36,8 @@ class NodeSocket {
   bool Closed() const { return closed_; }
 
  private:
+  void TrustOrClose(const std::string& doorDir, int node, const std::string& where);
+
   int fd_ = -1;
   Outcome outcome_ = Outcome::Failed;
   std::string problem_;

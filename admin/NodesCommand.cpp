@@ -59,7 +59,8 @@ const AdminCommand NodesCommand{
     "running door answers on its console socket there (pawnshop-node<N>.sock); a socket\n"
     "left by a door that was killed does not answer and is not listed. The caller's name\n"
     "is shown without VARN's colour codes; \"(starting)\" is a door that has not loaded\n"
-    "the caller's record yet. Only the door's own user and root may ask.\n\n"
+    "the caller's record yet. Only the door's own user and root may ask; a socket\n"
+    "served by anyone but the door folder's owner or root is not believed.\n\n"
     "Exit status: 0 listed (an empty list too), 1 the folder cannot be read or a node\n"
     "could not be asked (said on standard error), 2 bad arguments.\n",
     Run};

@@ -145,7 +145,8 @@ const AdminCommand WatchCommand{
     "(the record saved), F4 hangs up, and other keys are taken as the door takes local keys.\n"
     "Ctrl-] detaches and leaves the node running; so do SIGTERM and SIGHUP. Several watchers\n"
     "may watch one node at once; a watcher that falls behind is dropped by the door, which\n"
-    "never waits for it. Only the door's own user and root may watch.\n\n"
+    "never waits for it. Only the door's own user and root may watch; a socket served\n"
+    "by anyone but the door folder's owner or root is sent nothing.\n\n"
     "Exit status: 0 the node ended (its last line is shown) or you detached, 1 the node is\n"
     "not running, refused, or the connection was lost, 2 bad arguments.\n",
     Run};
