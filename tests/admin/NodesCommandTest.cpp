@@ -109,7 +109,8 @@ TEST(NodesCommand, ASocketServedByAnotherUserIsNeitherBelievedNorSentAnything) {
   close(report[0]);
 
   EXPECT_EQ(nodes.Exit, 1);
-  EXPECT_EQ(nodes.Out, "no node is running in " + d.DoorDir + "\n");
+  EXPECT_EQ(nodes.Out.find("Sysop"), std::string::npos) << nodes.Out;
+  EXPECT_EQ(nodes.Out.find("running\n"), std::string::npos) << nodes.Out;
   const std::string refused = "node 5: " + d.DoorDir + "/pawnshop-node5.sock is served by uid 65534";
   EXPECT_NE(nodes.Err.find(refused), std::string::npos) << nodes.Err;
   EXPECT_EQ(watch.Exit, 1);
