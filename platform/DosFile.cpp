@@ -23,6 +23,16 @@ int OpenFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
+const char* Purpose(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Random: return " to read and write";
+    case OpenMode::Input: return " to read";
+    case OpenMode::Output: return " to write";
+    case OpenMode::Append: return " to append to";
+  }
+  return "";
+}
+
 const char* KindOf(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISDIR(mode)) return "a folder";
@@ -75,11 +85,11 @@ DosFile DosFile::Open(std::string_view dosPath, OpenMode mode) {
     if ((err == ELOOP || err == ENXIO || err == EISDIR) && lstat(file.path_.c_str(), &st) == 0 &&
         !S_ISREG(st.st_mode))
       ThrowNotAFile(file.path_, st.st_mode);
-    ThrowDosError(err, file.path_);
+    ThrowDosError(err, file.path_, "opening " + file.path_ + Purpose(mode));
   }
   file.fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) ThrowDosError(errno, file.path_);
+  if (fstat(fd, &st) != 0) ThrowDosError(errno, file.path_, "looking at " + file.path_);
   if (!S_ISREG(st.st_mode)) ThrowNotAFile(file.path_, st.st_mode);
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -99,7 +109,7 @@ DosFile DosFile::CreateUnique(std::string_view dosPath) {
       file.path_ = path;
       return file;
     }
-    if (errno != EEXIST || k >= 99) ThrowDosError(errno, path);
+    if (errno != EEXIST || k >= 99) ThrowDosError(errno, path, "making " + path);
   }
 }
 
@@ -107,13 +117,13 @@ void DosFile::TakeModeAndOwnerOf(std::string_view dosPath) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   std::string path = ResolvePath(dosPath);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) ThrowDosError(errno, path);
+  if (lstat(path.c_str(), &st) != 0) ThrowDosError(errno, path, "looking at " + path);
   if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, st.st_mode);
   // Owner and group first: a change of owner may clear set-id bits. Only
   // root may give a file away; a member of the group may still set that.
   if (fchown(fd_, st.st_uid, st.st_gid) != 0 && fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
   }
-  if (fchmod(fd_, st.st_mode & 07777) != 0) ThrowDosError(errno, path_);
+  if (fchmod(fd_, st.st_mode & 07777) != 0) ThrowDosError(errno, path_, "giving " + path_ + " the mode of " + path);
 }
 
 void DosFile::ThrowCorrupt(const std::string& what) const {
@@ -133,7 +143,7 @@ bool DosFile::FillBuffer() {
   ssize_t n;
   do n = ::read(fd_, chunk, want);
   while (n < 0 && errno == EINTR);
-  if (n < 0) ThrowDosError(errno, path_);
+  if (n < 0) ThrowDosError(errno, path_, "reading " + path_);
   if (n == 0) {
     eof_ = true;
     return false;
@@ -176,8 +186,8 @@ void DosFile::Write(std::string_view bytes) {
     ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
-    if (n < 0) ThrowDosError(errno, path_);
-    if (n == 0) throw RuntimeError(ErrorNumber::DiskFull);
+    if (n < 0) ThrowDosError(errno, path_, "writing " + path_);
+    if (n == 0) ThrowDosError(ENOSPC, path_, "writing " + path_);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -188,8 +198,8 @@ void DosFile::WriteAt(int64_t offset, std::string_view bytes) {
     ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
-    if (n < 0) ThrowDosError(errno, path_);
-    if (n == 0) throw RuntimeError(ErrorNumber::DiskFull);
+    if (n < 0) ThrowDosError(errno, path_, "writing " + path_);
+    if (n == 0) ThrowDosError(ENOSPC, path_, "writing " + path_);
     bytes.remove_prefix(static_cast<size_t>(n));
     offset += n;
   }
@@ -220,7 +230,7 @@ std::string DosFile::ReadAt(int64_t offset, size_t length) {
     ssize_t n = ::pread(fd_, bytes.data() + got, length - got, offset + static_cast<int64_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
-    if (n < 0) ThrowDosError(errno, path_);
+    if (n < 0) ThrowDosError(errno, path_, "reading " + path_);
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
@@ -231,14 +241,14 @@ std::string DosFile::ReadAt(int64_t offset, size_t length) {
 int64_t DosFile::Length() {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowDosError(errno, path_);
+  if (fstat(fd_, &st) != 0) ThrowDosError(errno, path_, "looking at " + path_);
   return st.st_size;
 }
 
 void DosFile::Sync() {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   // Devices cannot be synced (EINVAL); there is nothing to lose on them.
-  if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowDosError(errno, path_);
+  if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowDosError(errno, path_, "flushing " + path_ + " to the disk");
 }
 
 void DosFile::Close() {
@@ -250,5 +260,5 @@ void DosFile::Close() {
   readLimit_ = -1;
   bytesRead_ = 0;
   // A late write error (NFS, quota) shows only here; EINTR still closed it.
-  if (::close(fd) != 0 && errno != EINTR) ThrowDosError(errno, path_);
+  if (::close(fd) != 0 && errno != EINTR) ThrowDosError(errno, path_, "closing " + path_);
 }

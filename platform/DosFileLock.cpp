@@ -40,7 +40,9 @@ void DosFile::Lock(int64_t offset, int64_t length, bool exclusive, int boundMs) 
   // A blocking wait with a bound: poll the non-blocking form every few ms.
   int64_t deadline = MonotonicMs() + boundMs;
   while (!TryLock(offset, length, exclusive)) {
-    if (MonotonicMs() >= deadline) throw RuntimeError(ErrorNumber::PermissionDenied, "run-time error 70 (" + path_ + " is locked)");
+    if (MonotonicMs() >= deadline)
+      throw RuntimeError(ErrorNumber::PermissionDenied, "run-time error 70 (" + path_ + " is locked)",
+                         "locking " + path_ + ": held by another copy of the door");
     SleepMs(kPollMs);
   }
 }
@@ -54,7 +56,7 @@ bool DosFile::TryLock(int64_t offset, int64_t length, bool exclusive) {
     if (err == EINTR) continue;
     if (err == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);  // write lock on a read-only file
     if (err == EAGAIN || err == EACCES) return false;
-    ThrowDosError(err, path_);
+    ThrowDosError(err, path_, "locking " + path_);
   }
 }
 
@@ -62,6 +64,6 @@ void DosFile::Unlock(int64_t offset, int64_t length) {
   if (fd_ < 0) return;
   struct flock lock = Range(F_UNLCK, offset, length);
   while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
-    if (errno != EINTR) ThrowDosError(errno, path_);
+    if (errno != EINTR) ThrowDosError(errno, path_, "unlocking " + path_);
   }
 }

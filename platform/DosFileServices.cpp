@@ -15,7 +15,7 @@ bool DosFileExists(std::string_view dosPath) {
 
 void DosDelete(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
-  if (unlink(path.c_str()) != 0) ThrowDosError(errno, path);
+  if (unlink(path.c_str()) != 0) ThrowDosError(errno, path, "deleting " + path);
 }
 
 void DosRename(std::string_view from, std::string_view to) {
@@ -25,8 +25,9 @@ void DosRename(std::string_view from, std::string_view to) {
   if (rename(source.c_str(), target.c_str()) != 0) {
     int err = errno;
     // ENOENT with the source present means the target's directory is missing.
-    if (err == ENOENT && DosFileExists(from)) ThrowDosError(ENOTDIR, target);
-    ThrowDosError(err, source);
+    std::string doing = "renaming " + source + " to " + target;
+    if (err == ENOENT && DosFileExists(from)) ThrowDosError(ENOTDIR, target, doing);
+    ThrowDosError(err, source, doing);
   }
 }
 
@@ -34,8 +35,10 @@ void DosChangeDirectory(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
   if (path.empty()) throw RuntimeError(ErrorNumber::PathNotFound);
   if (chdir(path.c_str()) != 0) {
-    if (errno == ENOENT) throw RuntimeError(ErrorNumber::PathNotFound, "run-time error 76 (" + path + ")");
-    ThrowDosError(errno, path);
+    if (errno == ENOENT)
+      throw RuntimeError(ErrorNumber::PathNotFound, "run-time error 76 (" + path + ")",
+                         "changing into the folder " + path + ": no such folder");
+    ThrowDosError(errno, path, "changing into the folder " + path);
   }
 }
 

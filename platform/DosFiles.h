@@ -15,7 +15,10 @@
 int DosErrorFromErrno(int err);
 // As above, but ENOENT is 76 when a directory on the way is missing.
 int DosErrorForPath(int err, const std::string& linuxPath);
-[[noreturn]] void ThrowDosError(int err, const std::string& linuxPath);
+// The error's note names the file and what was being done with it
+// ("opening /srv/varn/PLAYER.DAT to read and write: Permission denied ..."),
+// for the line the door logs before the error's own.
+[[noreturn]] void ThrowDosError(int err, const std::string& linuxPath, const std::string& doing = {});
 
 // Turns a DOS-style path into a Linux one: '\' becomes '/', and each part
 // that does not exist as written is looked up case-insensitively.

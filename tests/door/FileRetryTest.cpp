@@ -59,7 +59,10 @@ TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
     EXPECT_EQ(rows[n], "Waiting for file access # " + std::to_string(n) + " (70)") << n;
   EXPECT_EQ(host.sleptMs, 6 * 1000 + 989 + 1000);
   EXPECT_EQ(host.line.sent, "Program ERROR, please notify the SysOp ...\r\n");
-  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 6, "File access error #70"));
+  // The line before names the file and what the door was doing with it.
+  EXPECT_EQ(FrameworkLog(),
+            LogLine(10, 0, 6, "locking " + ResolvePath(PlayerPath()) + ": held by another copy of the door") +
+                LogLine(10, 0, 6, "File access error #70"));
 }
 
 TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {

@@ -329,3 +329,30 @@ TEST_F(DosLockTest, ClosingTheHolderReleasesItsLock) {
   holder.Close();
   EXPECT_EQ(ErrorOf([&] { other.Lock(0, 0, true, 0); }), 0);
 }
+
+// A failed file service names the file and what was being done with it, for
+// the line the door logs before its error.
+TEST_F(DosFileTest, FailuresNameTheFileAndWhatWasDone) {
+  dir.Write("here.txt", "x\n");
+  const std::string missing = dir / "missing.txt", here = dir / "here.txt", gone = dir / "gone/x.txt";
+  struct Case {
+    std::function<void()> step;
+    std::string note;
+  };
+  const Case cases[] = {
+      {[&] { DosFile::Open(missing, OpenMode::Input); }, "opening " + missing + " to read: No such file"},
+      {[&] { DosFile::Open(gone, OpenMode::Random); }, "opening " + gone + " to read and write: No such file"},
+      {[&] { DosFile::CreateUnique(gone); }, "making " + gone + "."},
+      {[&] { DosRename(missing, here); }, "renaming " + missing + " to " + here + ": No such file"},
+      {[&] { DosDelete(missing); }, "deleting " + missing + ": No such file"},
+      {[&] { DosChangeDirectory(dir / "gone"); }, "changing into the folder " + dir / "gone" + ": no such folder"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.step();
+      ADD_FAILURE() << c.note << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Note.rfind(c.note, 0), 0u) << e.Note;
+    }
+  }
+}
