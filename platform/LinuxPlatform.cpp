@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TtyModes.h"
 
@@ -67,6 +68,10 @@ int LinuxPlatform::PollWithShare(pollfd* more, int count, int milliseconds) {
   // Also on a time-out: a client that never asked anything is let go.
   if (shared > 0) share_.Service(fds + n, ready > 0 ? shared : 0);
   return ready;
+}
+
+void LinuxPlatform::LogToSystem(std::string_view message, int node) {
+  static_cast<void>(WriteSystemLog(message, node));
 }
 
 void LinuxPlatform::TellOperator(std::string_view text) {

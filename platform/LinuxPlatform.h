@@ -33,6 +33,7 @@ class LinuxPlatform : public Platform {
   void DescribeNode(std::string_view caller, int minutesLeft) override;
   NodeClaim ClaimNode(const std::string& doorFolder, int node) override { return nodeLock_.Claim(doorFolder, node); }
   void TellOperator(std::string_view text) override;
+  void LogToSystem(std::string_view message, int node) override;
 
   // Closes the line and gives both terminals back; also run by exit().
   void RestoreTerminals();

@@ -49,6 +49,9 @@ class Platform {
   // Claims the node number in the door's folder for this run (one door per
   // node); held until the process ends.
   virtual NodeClaim ClaimNode(const std::string& /*doorFolder*/, int /*node*/) { return NodeClaim::Claimed; }
+  // A line of the error log that could not be written there, for the
+  // system log, with the node it comes from.
+  virtual void LogToSystem(std::string_view /*message*/, int /*node*/) {}
   // A line for the person who started the program by hand (standard error),
   // never for the caller.
   virtual void TellOperator(std::string_view /*text*/) {}

@@ -112,6 +112,9 @@ class FakePlatform : public Platform {
     file.Sync();
     synced.push_back(file.Path());
   }
+  void LogToSystem(std::string_view message, int node) override {
+    systemLog.push_back("node " + std::to_string(node) + ": " + std::string(message));
+  }
 
   // Called at the start of every WaitForInput, before scripted input
   // arrives; a test can change the world there (drop carrier, signal...).
@@ -126,6 +129,7 @@ class FakePlatform : public Platform {
   VideoMemory video;
   bool terminate = false;
   std::vector<std::string> synced;  // the files flushed to the disk, in order
+  std::vector<std::string> systemLog;  // what went to the system log
   int waits = 0;
   int64_t sleptMs = 0;
   // Safety net: a test whose script ran dry fails instead of spinning.
