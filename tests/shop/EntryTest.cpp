@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "ShopTestRig.h"
@@ -166,6 +167,23 @@ TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(Log().find("error #"), std::string::npos) << Log();
   EXPECT_EQ(v.Screen().find(kIntro), std::string::npos);
+}
+
+// A host may kill the door, or lose its power, during the leaving credits'
+// pause: by then the record is flushed to the disk, not only written.
+TEST_F(EntryTest, TheRecordIsFlushedBeforeTheLeavingCredits) {
+  ProgramRun v(files);
+  v.host.clock.Set(2024, 3, 5, 10, 0, 0);
+  std::optional<long> flushesAtTheCredits;
+  v.host.onSleep = [&](FakePlatform& p) {
+    // The intro's credits pause first; the leaving credits' pause is the second.
+    if (!flushesAtTheCredits && Occurrences(WithoutSequences(p.line.sent), "Pausing for five seconds") == 2)
+      flushesAtTheCredits = std::count(p.synced.begin(), p.synced.end(), ResolvePath(files.PlayerPath()));
+  };
+  std::optional<DoorExit> exit = v.Run("kr");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_EQ(flushesAtTheCredits, 1);
 }
 
 // An end that the door meets inside the shop (the sysop's F3 at the menu)
