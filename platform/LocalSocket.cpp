@@ -38,32 +38,27 @@ void CloseKeepingErrno(int fd) {
   errno = saved;
 }
 
-}  // namespace
-
-std::string ConsoleSocketName(int node) { return "pawnshop-node" + std::to_string(node) + ".sock"; }
-
-int ListenInFolder(const std::string& folder, const std::string& name, ino_t& inode) {
-  std::string own = name + "." + std::to_string(getpid());
+// A listening socket at folder/name, renamed to `target`; -1 with errno set
+// when any of it fails, and then nothing is left at folder/name.
+int ListenAndMove(const std::string& folder, const std::string& name, const std::string& target, ino_t& inode) {
   sockaddr_un address;
   int dirFd;
-  if (!AddressFor(folder, own, address, dirFd)) return -1;
+  if (!AddressFor(folder, name, address, dirFd)) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   bool ok = fd >= 0;
   if (ok) {
-    unlink(address.sun_path);  // a leftover of an earlier process with our pid
-    // Made 0600 by the mask: a chmod by name afterwards could follow a link
-    // that someone who may write the folder put in its place.
+    // Made 0600 by the mask: no chmod by name is needed afterwards.
     mode_t mask = umask(0177);
     ok = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
     umask(mask);
   }
-  std::string ownPath = folder + "/" + own, finalPath = folder + "/" + name;
+  std::string path = folder + "/" + name;
   struct stat st;
-  ok = ok && listen(fd, 8) == 0 && lstat(ownPath.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
-       st.st_uid == geteuid();
-  if (ok && rename(ownPath.c_str(), finalPath.c_str()) != 0) {
-    unlink(ownPath.c_str());
-    ok = false;
+  ok = ok && listen(fd, 8) == 0 && lstat(path.c_str(), &st) == 0 && rename(path.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    int saved = errno;
+    unlink(path.c_str());
+    errno = saved;
   }
   CloseKeepingErrno(dirFd);
   if (!ok) {
@@ -71,6 +66,23 @@ int ListenInFolder(const std::string& folder, const std::string& name, ino_t& in
     return -1;
   }
   inode = st.st_ino;
+  return fd;
+}
+
+}  // namespace
+
+std::string ConsoleSocketName(int node) { return "pawnshop-node" + std::to_string(node) + ".sock"; }
+
+int ListenInFolder(const std::string& folder, const std::string& name, ino_t& inode) {
+  // Bound in a folder only this user may enter, then moved into place: no
+  // one else who may write the door's folder can put a file of theirs under
+  // the name it is moved from.
+  std::string own = folder + "/." + name + "." + std::to_string(getpid()) + ".XXXXXX";
+  if (!mkdtemp(own.data())) return -1;
+  int fd = ListenAndMove(own, name, folder + "/" + name, inode);
+  int saved = errno;
+  rmdir(own.c_str());
+  errno = saved;
   return fd;
 }
 

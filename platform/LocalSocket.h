@@ -10,9 +10,10 @@
 std::string ConsoleSocketName(int node);
 
 // A listening, non-blocking socket at folder/name with mode 0600. It is made
-// under a name of its own and renamed over folder/name, so a socket left by
-// a killed process is replaced at once and no client ever finds none or a
-// half-made one. -1 when it cannot be made. `inode` identifies the file made.
+// in a private folder beside it (0700, removed again) and renamed over
+// folder/name, so a socket left by a killed process is replaced at once and
+// no client ever finds none or a half-made one. -1 when it cannot be made.
+// `inode` identifies the file made.
 int ListenInFolder(const std::string& folder, const std::string& name, ino_t& inode);
 // Removes folder/name if it is still the file `inode` (not a newer node's).
 void RemoveSocketFile(const std::string& folder, const std::string& name, ino_t inode);

@@ -2,6 +2,7 @@
 // get, the keys they send, who is let in, and clients that break the rules.
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,6 +326,33 @@ TEST(ConsoleShareSocket, ASocketLeftByAKilledDoorIsReplaced) {
   int fd = ConnectInFolder(dir.path.string(), ConsoleSocketName(1));
   EXPECT_GE(fd, 0);
   if (fd >= 0) close(fd);
+}
+
+// Made where only the door's user may enter, then moved in: nothing is ever
+// created in the door's folder that someone else could swap before the move.
+TEST(ConsoleShareSocket, TheSocketComesIntoTheFolderOnlyByItsMove) {
+  TempDir dir;
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.path.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  VideoMemory video;
+  ConsoleShare share(video);
+  ASSERT_TRUE(share.Open(dir.path.string(), 1));
+  std::vector<std::string> created, movedIn;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      std::string name = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_CREATE) && !(event->mask & IN_ISDIR)) created.push_back(name);
+      if (event->mask & IN_MOVED_TO) movedIn.push_back(name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  EXPECT_EQ(created, std::vector<std::string>{});
+  EXPECT_EQ(movedIn, std::vector<std::string>{ConsoleSocketName(1)});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "the private folder stayed";
 }
 
 TEST(ConsoleShareSocket, ANewerDoorsSocketIsNotRemovedByTheOlder) {
