@@ -2,35 +2,39 @@
 
 Door::Door(Platform& platform) : Host(platform), Term(platform, *this) {}
 
-DoorExit Door::RunVisit(const std::function<std::optional<WriteBack>()>& visit) {
-  std::optional<WriteBack> own = visit();
+DoorExit Door::RunVisit(const std::function<Visit()>& visit) {
   // An end that the door met brings its own write-back.
-  return EndRun(State.Run.End.value_or(own.value_or(WriteBack::Nothing)));
+  return Exit(visit() == Visit::Ended ? WriteBack::Nothing : WriteBack::CallerData);
 }
 
-DoorExit Door::EndRun(WriteBack writeBack) {
-  // An error in the exit's first pass leads through FatalExit into a
-  // second one, which skips whatever fails, so the exit always ends.
-  for (;;) {
-    State.Run.End.reset();  // an end inside this pass is recorded afresh
-    if (std::optional<DoorExit> exit = ExitDoor(writeBack)) return *exit;
-    writeBack = *State.Run.End;
-  }
+Visit Door::RequestEnd(EndRequest end) {
+  State.Run.Ending = true;
+  if (!State.Run.End) State.Run.End = std::move(end);
+  return Visit::Ended;
+}
+
+EndRequest Door::TakeEnd() {
+  EndRequest end = State.Run.End.value_or(EndRequest{});
+  State.Run.End.reset();
+  return end;
+}
+
+void Door::NoteOnEnd(const std::string& note) {
+  if (State.Run.End && State.Run.End->Note.empty()) State.Run.End->Note = note;
 }
 
 Visit Door::Wait(int milliseconds) {
   // A line found lost since the last check ends the visit before the wait.
-  if (EndPending() && CheckTermination() == Visit::Leave) return Visit::Leave;
+  if (EndPending() && CheckTermination() == Visit::Ended) return Visit::Ended;
   Host.Sleep(milliseconds);
   return CheckTermination();
 }
 
-bool Door::EndPending() { return !State.Run.Exiting && State.Run.CarrierLost; }
+bool Door::EndPending() { return !State.Run.Ending && State.Run.CarrierLost; }
 
 // SIGHUP, SIGTERM or a lost line: the carrier-lost way. Before the record
 // is loaded there is nothing to save, but the log still tells the sysop why.
 Visit Door::CheckTermination() {
-  if (State.Run.Exiting || !(State.Run.CarrierLost || Host.TerminationRequested())) return Visit::Stay;
-  FatalExit("Carrier Lost!!, Terminating...", State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing);
-  return Visit::Leave;
+  if (State.Run.Ending || !(State.Run.CarrierLost || Host.TerminationRequested())) return Visit::Stay;
+  return FatalEnd("Carrier Lost!!, Terminating...", State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "door/DoorState.h"
-#include "door/Visit.h"
+#include "term/Visit.h"
 #include "platform/DosFiles.h"
 #include "platform/Platform.h"
 #include "term/Terminal.h"
@@ -26,6 +26,10 @@ struct DoorExit {
 // after the usual tries, or the visit ended during its waits.
 enum class [[nodiscard]] StepOutcome { Done, GivenUp, Ended };
 
+// How often a line of the error log is tried: with the usual waits, or once
+// (a fatal end met while another was logged).
+enum class LogTries { Waits, OneTry };
+
 // What a step that may meet an end of the visit gives back: Visit for a
 // step without a value, else its value (none when the visit ended).
 template <typename T>
@@ -38,19 +42,17 @@ class Door : public KeyWaitClient {
  public:
   explicit Door(Platform& platform);
 
-  // The run: the visit, then the exit. `visit` returns how its own end
-  // writes back, or none when the door met an end on the way, which brings
-  // its own (RunFlags::End). The only place where a run ends.
-  DoorExit RunVisit(const std::function<std::optional<WriteBack>()>& visit);
-  // The exit after a visit that ended so: ExitDoor, and one more pass when
-  // an error inside it ends that pass.
-  DoorExit EndRun(WriteBack writeBack);
-  // Whether the door has met an end of the visit: every step then returns
-  // at once, up to the top of the program.
-  bool EndMet() const { return State.Run.End.has_value(); }
+  // The run: the visit, then the exit. The only place where a run ends.
+  // A visit that ends its own way writes the caller's data back.
+  DoorExit RunVisit(const std::function<Visit()>& visit);
+  // The exit plan, once: the end that the door met (RunFlags::End), or else
+  // the visit's own end, which writes back as asked. In order: a fatal
+  // end's log, save, beep, message and pauses; the record and drop file;
+  // the game directory; the terminal and the line; the local console.
+  DoorExit Exit(WriteBack ownEnd);
 
   // Start-up: command line, node configuration, the caller's line, ANSI
-  // probe. Each returns Leave when the run ended in it.
+  // probe. Each returns Ended when the run ended in it.
   Visit StartDoor();
   Visit ParseCommandLine();
   Visit ReadConfiguration(const std::string& name);
@@ -73,19 +75,19 @@ class Door : public KeyWaitClient {
   [[nodiscard]] std::optional<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
   bool FileExists(std::string_view name);
 
-  // Errors, the error log and every way out. The ends (FatalExit,
-  // ProgramError, TimeLimitExit) record the end in RunFlags::End and return;
-  // whoever calls one returns at once, and so do their callers.
+  // Errors, the error log and every way out. The ends (FatalEnd,
+  // ProgramError, TimeLimitExit) record the end in RunFlags::End and return
+  // Ended; whoever calls one returns at once, and so do their callers.
   // Record and drop file written back, once; the ways out with CallerData
   // call it, and a way out may call it early, before a pause.
   Visit SaveCallerData();
   // This run never writes the record or the drop file back: they belong to
   // a visit of the same caller on another node.
   void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
-  // Logs, saves when asked, beeps and shows the message, then ends the
-  // visit. An end met inside it (an error while saving) takes its place:
-  // this one then stops at once and that one's write-back counts.
-  void FatalExit(const std::string& message, WriteBack writeBack);
+  // Records a fatal end: the exit logs it (the note on the line before),
+  // saves when asked, beeps and shows the message. The first end recorded
+  // counts; within the exit, one met by a step of it is announced there.
+  Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {});
   // Runs one file step (open, read, write, rename, directory change) and
   // returns its value. A file-access error (53, 70, 75) is waited on, a
   // second with a numbered message on row 25, and the step is tried again,
@@ -95,20 +97,21 @@ class Door : public KeyWaitClient {
     using Value = decltype(step());
     for (int retries = 0;; ++retries) {
       try {
-        State.ErrorNote.clear();
         return Completed(step);
       } catch (const RuntimeError& error) {
-        State.ErrorNote = error.Note;  // logged before the error if it ends the run
         if (!RetryDue(error.Number, retries)) {
-          EndOnFileError(error.Number, retries);
+          static_cast<void>(EndOnFileError(error, retries));
           return Ended<Value>();
         }
-        if (WaitBeforeRetry(error.Number, retries) == Visit::Leave) return Ended<Value>();
+        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
+          NoteOnEnd(error.Note);  // the end met in the wait logs what was waited for
+          return Ended<Value>();
+        }
       }
     }
   }
   // The same tries and waits, but where RetryFileStep ends the run this
-  // gives up. `beforeWait` runs before each wait; Leave from it ends the
+  // gives up. `beforeWait` runs before each wait; Ended from it ends the
   // tries as an end of the visit.
   template <typename Step>
   StepOutcome TryFileStep(Step&& step, const std::function<Visit()>& beforeWait = {}) {
@@ -118,8 +121,8 @@ class Door : public KeyWaitClient {
         return StepOutcome::Done;
       } catch (const RuntimeError& error) {
         if (!RetryDue(error.Number, retries)) return StepOutcome::GivenUp;
-        if (beforeWait && beforeWait() == Visit::Leave) return StepOutcome::Ended;
-        if (WaitBeforeRetry(error.Number, retries) == Visit::Leave) return StepOutcome::Ended;
+        if (beforeWait && beforeWait() == Visit::Ended) return StepOutcome::Ended;
+        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) return StepOutcome::Ended;
       }
     }
   }
@@ -130,8 +133,7 @@ class Door : public KeyWaitClient {
     try {
       return Completed(step);
     } catch (const RuntimeError& error) {
-      State.ErrorNote = error.Note;
-      ProgramError(error.Number);
+      static_cast<void>(ProgramError(error.Number, error.Note));
       return Ended<decltype(step())>();
     }
   }
@@ -141,14 +143,15 @@ class Door : public KeyWaitClient {
   // None when the run ended in the tries.
   [[nodiscard]] std::optional<DosFile> OpenWithRetry(const std::string& name, OpenMode mode);
   // "Program error #n" to the log; the caller is told, nothing is written back.
-  void ProgramError(int errorNumber);
+  Visit ProgramError(int errorNumber, std::string note = {});
   void ReturnToGameDirectory();
   // Appends the line to the error log; GivenUp when the log could not be
   // written within the usual tries. The log itself never ends the run: a
   // log that cannot be written must not cost the caller's visit (but a
   // wait for it may meet an end). `beforeWait` runs before each wait for
   // the log.
-  StepOutcome AppendErrorLog(const std::string& message, const std::function<Visit()>& beforeWait = {});
+  StepOutcome AppendErrorLog(const std::string& message, LogTries tries = LogTries::Waits,
+                             const std::function<Visit()>& beforeWait = {});
 
   // The sysop's status line on row 25.
   void ShowStatusLine();
@@ -159,7 +162,7 @@ class Door : public KeyWaitClient {
   // The caller's time, counted by the clock.
   ClockReading ReadClocks();
   void UpdateTimeLeft();
-  void TimeLimitExit(TimeLimit limit);
+  Visit TimeLimitExit(TimeLimit limit);
 
   // The host game's drop file.
   Visit ReadDropFile();
@@ -177,12 +180,12 @@ class Door : public KeyWaitClient {
   }
   void ClearScreen() { Term.Output.ClearScreen(); }
 
-  // Fixed waits (pauses, tones); output is flushed first. Leave when the
+  // Fixed waits (pauses, tones); output is flushed first. Ended when the
   // visit ended at the check before or after it.
   Visit Wait(int milliseconds);
   // Ends the visit the carrier-lost way when a termination signal has
   // arrived or the line was found lost (the line itself only records that),
-  // and returns Leave.
+  // and returns Ended.
   Visit CheckTermination();
 
   Platform& Host;
@@ -192,13 +195,28 @@ class Door : public KeyWaitClient {
  private:
   // KeyWaitClient
   void WaitBegins() override;
-  bool WaitPass() override;
-  bool OtherKey(std::string_view key) override;
+  Visit WaitPass() override;
+  Visit OtherKey(std::string_view key) override;
   bool EndPending() override;
   int MillisecondsToNextChange() override;
 
-  // None when an error ended this pass (EndRun then runs the next).
-  std::optional<DoorExit> ExitDoor(WriteBack writeBack);
+  // The exit plan's parts. An end is recorded once; the exit takes it.
+  Visit RequestEnd(EndRequest end);
+  EndRequest TakeEnd();
+  void NoteOnEnd(const std::string& note);
+  // A fatal end's log, save, beep, message and pauses; returns the end that
+  // counts: a save that fails is announced in its place.
+  EndRequest AnnounceEnd(EndRequest end);
+  // Logs the end and saves when asked (before any wait for the log); the
+  // end met by the save, if any.
+  std::optional<EndRequest> LogAndSave(const EndRequest& end);
+  // The caller's files at the exit, in order; a file error met in one is
+  // announced, and that step and the rest get one plain try each.
+  enum class CloseStep { CallerData, RecordFlush, GameDirectory };
+  enum class CloseTries { Waits, OneTry };
+  WriteBack CloseFiles(WriteBack writeBack);
+  Visit RunCloseStep(CloseStep step, WriteBack writeBack, CloseTries tries);
+  void ReleaseLine();
 
   // A step's value as its StepResult: Stay for a step without one.
   template <typename Step>
@@ -214,7 +232,7 @@ class Door : public KeyWaitClient {
   template <typename Value>
   static StepResult<Value> Ended() {
     if constexpr (std::is_void_v<Value>) {
-      return Visit::Leave;
+      return Visit::Ended;
     } else {
       return std::nullopt;
     }
@@ -232,7 +250,7 @@ class Door : public KeyWaitClient {
   // of the run when there is none.
   static bool RetryDue(int errorNumber, int retries);
   Visit WaitBeforeRetry(int errorNumber, int retries);
-  void EndOnFileError(int errorNumber, int retries);
+  Visit EndOnFileError(const RuntimeError& error, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   // A text file of the node read at most `count` lines and `maxBytes` into

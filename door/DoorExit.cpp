@@ -1,4 +1,4 @@
-// Every end of the run: FatalExit and ExitDoor.
+// The exit plan: every end of the run, run once at the top.
 #include <utility>
 
 #include "door/Door.h"
@@ -13,33 +13,59 @@ void Door::ClearLocalConsole() {
 Visit Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
   if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return Visit::Stay;
-  if (SavePlayerRecord() == Visit::Leave) return Visit::Leave;
-  if (RewriteDropFile() == Visit::Leave) return Visit::Leave;
-  if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Leave) return Visit::Leave;
+  if (SavePlayerRecord() == Visit::Ended) return Visit::Ended;
+  if (RewriteDropFile() == Visit::Ended) return Visit::Ended;
+  if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Ended) return Visit::Ended;
   State.Run.CallerDataSaved = true;
   return Visit::Stay;
 }
 
-void Door::FatalExit(const std::string& message, WriteBack writeBack) {
-  State.Run.Exiting = true;
-  ++State.Run.FatalDepth;
+Visit Door::FatalEnd(std::string message, WriteBack writeBack, std::string note) {
+  return RequestEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
+}
+
+DoorExit Door::Exit(WriteBack ownEnd) {
+  State.Run.Ending = true;
+  EndRequest end = State.Run.End ? TakeEnd() : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd};
+  if (end.Kind == EndKind::Fatal) end = AnnounceEnd(std::move(end));
+  if (end.Kind == EndKind::Logged) static_cast<void>(AppendErrorLog(end.Message));
+  static_cast<void>(CloseFiles(end.Back));
+  ReleaseLine();
+  Term.Screen.SetWindow(1, 1, 80, 25);
+  ClearLocalConsole();
+  Console& console = Host.GetConsole();
+  console.Refresh();
+  console.Restore();
+  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
+}
+
+EndRequest Door::AnnounceEnd(EndRequest end) {
+  if (std::optional<EndRequest> failure = LogAndSave(end)) {
+    // It writes nothing back, so its own save cannot fail.
+    end = std::move(*failure);
+    static_cast<void>(LogAndSave(end));
+  }
+  ClearLocalConsole();
+  Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
+  Host.Sleep(989);
+  Term.Screen.LocalWrite(end.Message + "\r\n");
+  Host.Sleep(1000);
+  return end;
+}
+
+std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
+  // An end met while another was logged gets one plain try at the log.
+  LogTries tries = State.Run.EndsAnnounced++ == 0 ? LogTries::Waits : LogTries::OneTry;
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits, a wait for the
   // log included.
-  auto save = [&] { return writeBack == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
+  auto save = [&] { return end.Back == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
   // Which file, and what was wrong with it, goes on the line before; a log
   // that has just been given up is not waited on again.
-  std::string note = std::exchange(State.ErrorNote, {});
-  StepOutcome logged = note.empty() ? StepOutcome::Done : AppendErrorLog(note, save);
-  if (logged == StepOutcome::Done) logged = AppendErrorLog(message, save);
-  // An end met while saving has run its own course: it is the one that counts.
-  if (logged == StepOutcome::Ended || save() == Visit::Leave) return;
-  ClearLocalConsole();
-  Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
-  if (Wait(989) == Visit::Leave) return;
-  Term.Screen.LocalWrite(message + "\r\n");
-  if (Wait(1000) == Visit::Leave) return;
-  State.Run.End = writeBack;
+  StepOutcome logged = end.Note.empty() ? StepOutcome::Done : AppendErrorLog(end.Note, tries, save);
+  if (logged == StepOutcome::Done) logged = AppendErrorLog(end.Message, tries, save);
+  if (logged == StepOutcome::Ended || save() == Visit::Ended) return TakeEnd();
+  return std::nullopt;
 }
 
 void Door::ReturnToGameDirectory() {
@@ -48,37 +74,47 @@ void Door::ReturnToGameDirectory() {
   DosChangeDirectory(directory);
 }
 
-std::optional<DoorExit> Door::ExitDoor(WriteBack writeBack) {
-  State.Run.Exiting = true;
-  int pass = ++State.Run.ExitPasses;
-  if (writeBack == WriteBack::CallerData && pass == 1 && SaveCallerData() == Visit::Leave) return std::nullopt;
-  // The first pass retries its file steps; an error that ends it leads to
-  // a second pass (EndRun), which skips whatever fails.
-  auto step = [&](const std::function<void()>& action) {
-    if (pass == 1) return RetryFileStep(action);
+WriteBack Door::CloseFiles(WriteBack writeBack) {
+  CloseTries tries = CloseTries::Waits;
+  for (CloseStep step : {CloseStep::CallerData, CloseStep::RecordFlush, CloseStep::GameDirectory}) {
+    if (RunCloseStep(step, writeBack, tries) == Visit::Stay) continue;
+    // A record written before the drop file's rewrite failed, say, still
+    // goes to the disk: the failed step gets its one try too.
+    writeBack = AnnounceEnd(TakeEnd()).Back;
+    tries = CloseTries::OneTry;
+    static_cast<void>(RunCloseStep(step, writeBack, tries));
+  }
+  return writeBack;
+}
+
+Visit Door::RunCloseStep(CloseStep step, WriteBack writeBack, CloseTries tries) {
+  auto fileStep = [&](const std::function<void()>& action) {
+    if (tries == CloseTries::Waits) return RetryFileStep(action);
     try {
       action();
     } catch (const RuntimeError&) {
     }
     return Visit::Stay;
   };
-  // A record written before a later step failed (the drop file's rewrite,
-  // say) still goes to the disk.
-  if (State.Run.RecordUnflushed && step([&] { FlushPlayerFile(); }) == Visit::Leave) return std::nullopt;
-  if (State.Run.ConfigLoaded && step([&] { ReturnToGameDirectory(); }) == Visit::Leave) return std::nullopt;
-  if (State.Run.PortOpened) {
-    Line& line = Host.GetLine();
-    // The BBS's screen after us is drawn on the terminal as it found it:
-    // origin mode off, the whole screen scrolls. Nothing else is reset.
-    if (State.Run.TerminalSetUp) line.WriteText("\x1b[?6l\x1b[r");
-    line.Flush();
-    line.ClosePort();
-    State.Run.PortOpened = false;
+  switch (step) {
+    case CloseStep::CallerData:
+      // Written with the usual waits or not at all.
+      return writeBack == WriteBack::CallerData && tries == CloseTries::Waits ? SaveCallerData() : Visit::Stay;
+    case CloseStep::RecordFlush:
+      return State.Run.RecordUnflushed ? fileStep([&] { FlushPlayerFile(); }) : Visit::Stay;
+    case CloseStep::GameDirectory:
+      return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Visit::Stay;
   }
-  Term.Screen.SetWindow(1, 1, 80, 25);
-  ClearLocalConsole();
-  Console& console = Host.GetConsole();
-  console.Refresh();
-  console.Restore();
-  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
+  return Visit::Stay;
+}
+
+void Door::ReleaseLine() {
+  if (!State.Run.PortOpened) return;
+  Line& line = Host.GetLine();
+  // The BBS's screen after us is drawn on the terminal as it found it:
+  // origin mode off, the whole screen scrolls. Nothing else is reset.
+  if (State.Run.TerminalSetUp) line.WriteText("\x1b[?6l\x1b[r");
+  line.Flush();
+  line.ClosePort();
+  State.Run.PortOpened = false;
 }

@@ -30,15 +30,13 @@ Visit Door::StartDoor() {
   ClearLocalConsole();
   Host.Video().CursorShown = false;
   Term.Screen.Prepare();
-  if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty()) {
-    FatalExit("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
-  if (ShowBanner() == Visit::Leave) return Visit::Leave;
+  if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty())
+    return FatalEnd("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
+  if (ShowBanner() == Visit::Ended) return Visit::Ended;
   State.StartFolder = DosCurrentDirectory();
-  if (ParseCommandLine() == Visit::Leave) return Visit::Leave;
-  if (ReadConfiguration(State.Command.NodeConfigFile) == Visit::Leave) return Visit::Leave;
-  if (ReadDropFile() == Visit::Leave) return Visit::Leave;
+  if (ParseCommandLine() == Visit::Ended) return Visit::Ended;
+  if (ReadConfiguration(State.Command.NodeConfigFile) == Visit::Ended) return Visit::Ended;
+  if (ReadDropFile() == Visit::Ended) return Visit::Ended;
   // Only now is it known whether the sysop's console is the caller's too.
   Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local
                              : State.Drop.UseFossil    ? CallerLine::Fossil
@@ -46,25 +44,23 @@ Visit Door::StartDoor() {
   if (State.Drop.PortNumber == 0) {
     if (std::string why = Host.GetConsole().WhyNoScreen(); !why.empty()) return EndWithoutTerminal(why);
   }
-  if (ClaimNode() == Visit::Leave) return Visit::Leave;
+  if (ClaimNode() == Visit::Ended) return Visit::Ended;
   // The node's console can be watched from here on (pawnshop-admin watch).
   Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
-  if (LoadPlayerRecord() == Visit::Leave) return Visit::Leave;
-  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName)) {
-    FatalExit("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
+  if (LoadPlayerRecord() == Visit::Ended) return Visit::Ended;
+  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
+    return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
   State.Run.RecordLoaded = true;
   State.Status.Text = PadText(State.Player.CallerName, 50);
   if (State.Drop.PortNumber == 0) {
     State.Run.LocalMode = true;
-  } else if (InitPort() == Visit::Leave || DetectAnsi() == Visit::Leave) {
-    return Visit::Leave;
+  } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
+    return Visit::Ended;
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Leave) return Visit::Leave;
+  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Ended) return Visit::Ended;
   return RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
 }
 
@@ -73,11 +69,8 @@ Visit Door::StartDoor() {
 Visit Door::EndWithoutTerminal(const std::string& why) {
   std::string message = "Local mode needs a terminal: " + why + "!!!, Terminating...";
   Host.TellOperator(message);
-  State.Run.Exiting = true;
-  // Nothing to beep on or show it: the end comes at once.
-  if (AppendErrorLog(message) == StepOutcome::Ended) return Visit::Leave;
-  State.Run.End = WriteBack::Nothing;
-  return Visit::Leave;
+  // Nothing to beep on or show it on: the exit only logs it.
+  return RequestEnd({.Kind = EndKind::Logged, .Message = std::move(message)});
 }
 
 // A second door given the same node would take over its console socket and
@@ -87,25 +80,20 @@ Visit Door::ClaimNode() {
   std::string node = std::to_string(State.Command.NodeNumber);
   // Only a FOSSIL line is this door's own; a serial device is the first door's.
   if (State.Drop.PortNumber != 0 && State.Drop.UseFossil) {
-    if (InitPort() == Visit::Leave) return Visit::Leave;
+    if (InitPort() == Visit::Ended) return Visit::Ended;
     PrintInColor(2, 0, 0, "Node " + node + " is already in use, please notify the SysOp ...", LineEnd::NewLine);
   }
-  FatalExit("Node " + node + " is already in use by another door!!!, Terminating...", WriteBack::Nothing);
-  return Visit::Leave;
+  return FatalEnd("Node " + node + " is already in use by another door!!!, Terminating...", WriteBack::Nothing);
 }
 
 Visit Door::ParseCommandLine() {
   std::optional<CommandLineResult> parsed =
       FatalOnError([&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
-  if (!parsed) return Visit::Leave;
-  if (parsed->Error == CommandLineError::NoDoorPath) {
-    FatalExit("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
-  if (parsed->Error == CommandLineError::NoNode) {
-    FatalExit("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
+  if (!parsed) return Visit::Ended;
+  if (parsed->Error == CommandLineError::NoDoorPath)
+    return FatalEnd("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
+  if (parsed->Error == CommandLineError::NoNode)
+    return FatalEnd("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
   State.Command = parsed->Values;
   return Visit::Stay;
 }
@@ -114,15 +102,13 @@ Visit Door::ReadConfiguration(const std::string& name) {
   std::optional<OpenLines> read = ReadBoundedLines(
       name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);
-  if (!read) return Visit::Leave;
+  if (!read) return Visit::Ended;
   // What was read before an error counts: a short file logs beside line 2's directory.
-  if (FatalOnError([&] { ParseConfiguration(read->Lines, State.Config, State.StartFolder); }) == Visit::Leave)
-    return Visit::Leave;
+  if (FatalOnError([&] { ParseConfiguration(read->Lines, State.Config, State.StartFolder); }) == Visit::Ended)
+    return Visit::Ended;
   read->File.Close();
-  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT")) {
-    FatalExit("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
+  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
+    return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
   State.Run.ConfigLoaded = true;
   return Visit::Stay;
 }
@@ -140,15 +126,11 @@ Visit Door::InitPort() {
   Line& line = Host.GetLine();
   if (line.OpenPort(drop.PortNumber, port.Irq, 8, 0, port.BaudRate, port.HandshakeMode, drop.UseFossil))
     State.Run.PortOpened = true;
-  if (drop.UseFossil && port.Irq != 0x1954) {
-    FatalExit("Fossil Initialization error!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
+  if (drop.UseFossil && port.Irq != 0x1954)
+    return FatalEnd("Fossil Initialization error!!!, Terminating...", WriteBack::Nothing);
   // A serial device can be missing or refuse its settings: no visit on a dead line.
-  if (!State.Run.PortOpened) {
-    FatalExit("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
-    return Visit::Leave;
-  }
+  if (!State.Run.PortOpened)
+    return FatalEnd("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
   line.SetCarrierWatch(2);
   line.SetCarrierLostHandler([this] { State.Run.CarrierLost = true; });
   return Visit::Stay;
@@ -159,11 +141,11 @@ Visit Door::DetectAnsi() {
   line.WriteText("\x1b[6n");  // asks the caller's terminal for the cursor position
   std::string answer;
   for (int tries = 1;; ++tries) {
-    if (Wait(1000) == Visit::Leave) return Visit::Leave;
+    if (Wait(1000) == Visit::Ended) return Visit::Ended;
     answer += Term.Input.DrainInput();
     if (tries == 3) {
       Host.GetConsole().Tone(3000, 495);  // 9 timer ticks
-      if (Wait(495) == Visit::Leave) return Visit::Leave;
+      if (Wait(495) == Visit::Ended) return Visit::Ended;
       Term.AnsiMode = 0;
       return Visit::Stay;
     }

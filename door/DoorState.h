@@ -15,6 +15,20 @@
 // Whether a way out writes the caller's record and drop file back.
 enum class WriteBack { Nothing, CallerData };
 
+// How the exit tells of an end: not at all (the sysop's F3 and F4), in the
+// log only (no screen to show it on), or fatal: logged, beeped and shown on
+// the local console with its pauses.
+enum class EndKind { Quiet, Logged, Fatal };
+
+// An end of the visit that the door met, as recorded where it was met: the
+// exit runs it once the visit has returned to the top.
+struct EndRequest {
+  EndKind Kind = EndKind::Fatal;
+  std::string Message{};
+  WriteBack Back = WriteBack::Nothing;
+  std::string Note{};  // which file, and what was wrong with it: logged on the line before
+};
+
 // The caller's line as InitPort set it up from the inputs.
 struct LineSettings {
   int32_t BaudRate = 0;
@@ -30,15 +44,12 @@ struct RunFlags {
   bool TerminalSetUp = false;  // the probe gave the caller a scrolling region and origin mode
   bool RecordLoaded = false;
   bool CarrierLost = false;      // the line found the carrier gone; the door's next check ends the visit
-  bool Exiting = false;          // an exit has begun: signals and carrier loss start no other
-  // The end that the door met (a fatal end, the sysop's F3 or F4) and how it
-  // writes back: every step returns at once, up to the top, which runs the exit.
-  std::optional<WriteBack> End;
+  bool Ending = false;           // an end is recorded or the exit runs: signals and carrier loss start no other
+  std::optional<EndRequest> End;  // the end met, until the exit takes it
   bool CallerDataSaved = false;  // record and drop file are written back
   bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
   bool WriteBackRefused = false; // the caller's visit on another node owns them
-  int ExitPasses = 0;  // ExitDoor entries, so an error inside it cannot loop
-  int FatalDepth = 0;  // FatalExit entries: one inside the exit of another logs without waits
+  int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
 };
 
 // Row 25 as last drawn, so an unchanged line is not drawn again.
@@ -71,7 +82,6 @@ struct DoorState {
   TimeLimits Time;
   StatusLineState Status;
 
-  std::string ErrorNote;  // what the last failed file step said of its file, for the log
   // How long a lock held by another copy of the door is waited for before
   // it counts as a file-access error (70) and goes to the retry.
   int LockBoundMs = 500;

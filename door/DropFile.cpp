@@ -16,9 +16,9 @@ std::optional<std::vector<std::string>> Door::ReadDropLines() {
 
 Visit Door::ReadDropFile() {
   std::optional<std::vector<std::string>> lines = ReadDropLines();
-  if (!lines) return Visit::Leave;
+  if (!lines) return Visit::Ended;
   std::optional<DropFileValues> drop = FatalOnError([&] { return ParseDropFile(*lines); });
-  if (!drop) return Visit::Leave;
+  if (!drop) return Visit::Ended;
   State.Drop = *drop;
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
   State.Time.SetLeft(State.Drop.TimeLeft);
@@ -32,10 +32,10 @@ Visit Door::ReadDropFile() {
 // and it gets the drop file's mode, owner and group before any byte.
 Visit Door::RewriteDropFile() {
   std::optional<std::vector<std::string>> lines = ReadDropLines();
-  if (!lines) return Visit::Leave;
+  if (!lines) return Visit::Ended;
   std::optional<std::string> text =
       FatalOnError([&] { return BuildDropFile(*lines, State.Drop.FairyFlag, State.Time.Left()); });
-  if (!text) return Visit::Leave;
+  if (!text) return Visit::Ended;
   std::string name = DropFilePath();
   std::string temp;
   Visit written = RetryFileStep([&] {
@@ -54,6 +54,6 @@ Visit Door::RewriteDropFile() {
       throw;
     }
   });
-  if (written == Visit::Leave) return Visit::Leave;
+  if (written == Visit::Ended) return Visit::Ended;
   return RetryFileStep([&] { DosRename(temp, name); });
 }

@@ -19,7 +19,8 @@ std::string Door::ErrorLogPath() {
   return "BRIMOX.ERR";
 }
 
-StepOutcome Door::AppendErrorLog(const std::string& message, const std::function<Visit()>& beforeWait) {
+StepOutcome Door::AppendErrorLog(const std::string& message, LogTries tries,
+                                 const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(Host.GetClock().Now(), message);
   auto append = [&](DosFile& log) {
     // Other nodes append to the same log: one line at a time.
@@ -29,8 +30,7 @@ StepOutcome Door::AppendErrorLog(const std::string& message, const std::function
   };
   DosFile log;
   StepOutcome outcome = StepOutcome::GivenUp;
-  if (State.Run.FatalDepth > 1) {
-    // A fatal end inside the exit of another: one plain try, no more waits.
+  if (tries == LogTries::OneTry) {
     try {
       log = DosFile::Open(ErrorLogPath(), OpenMode::Append);
       append(log);

@@ -14,28 +14,24 @@ constexpr int kMaxRetries = 6;
 }  // namespace
 
 void Door::TellCallerOfError() {
-  State.Run.Exiting = true;  // a carrier lost while this is sent must not start a second exit
   PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
 }
 
-void Door::ProgramError(int e) {
+Visit Door::ProgramError(int e, std::string note) {
   TellCallerOfError();
-  FatalExit("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing);
+  return FatalEnd("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing, std::move(note));
 }
 
 bool Door::RetryDue(int e, int retries) { return retries < kMaxRetries && IsRetried(e); }
 
-void Door::EndOnFileError(int e, int retries) {
-  if (retries < kMaxRetries) {
-    ProgramError(e);
-    return;
-  }
+Visit Door::EndOnFileError(const RuntimeError& error, int retries) {
+  if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
   TellCallerOfError();
-  FatalExit("File access error #" + std::to_string(e), WriteBack::Nothing);
+  return FatalEnd("File access error #" + std::to_string(error.Number), WriteBack::Nothing, error.Note);
 }
 
 Visit Door::WaitBeforeRetry(int e, int retries) {
-  if (Wait(1000) == Visit::Leave) return Visit::Leave;
+  if (Wait(1000) == Visit::Ended) return Visit::Ended;
   WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
                  {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +
                           std::to_string(e) + ")"}});
@@ -65,7 +61,7 @@ std::optional<DosFile> Door::OpenWithRetry(const std::string& name, OpenMode mod
 std::optional<Door::OpenLines> Door::ReadBoundedLines(const std::string& name, const std::string& missing,
                                                       size_t count, int64_t maxBytes) {
   if (!FileExists(name)) {
-    FatalExit(missing, WriteBack::Nothing);
+    static_cast<void>(FatalEnd(missing, WriteBack::Nothing));
     return std::nullopt;
   }
   std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);

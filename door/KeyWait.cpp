@@ -10,20 +10,14 @@ void Door::WaitBegins() {
   State.Time.BeginWait(ReadClocks());
 }
 
-bool Door::WaitPass() {
-  if (CheckTermination() == Visit::Leave) return false;
-  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Leave) return false;
+Visit Door::WaitPass() {
+  if (CheckTermination() == Visit::Ended) return Visit::Ended;
+  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Ended) return Visit::Ended;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(State.Status.Text), State.Time.Left());
-  if (State.Time.Left() < 3) {
-    TimeLimitExit(TimeLimit::Expired);
-    return false;
-  }
-  if (State.Time.MinutesWaited() >= 3) {
-    TimeLimitExit(TimeLimit::KeyboardTimeOut);
-    return false;
-  }
-  return true;
+  if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);
+  if (State.Time.MinutesWaited() >= 3) return TimeLimitExit(TimeLimit::KeyboardTimeOut);
+  return Visit::Stay;
 }
 
 // The status line, the node's description and both limits count whole
@@ -39,8 +33,8 @@ namespace {
 constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62;
 }
 
-bool Door::OtherKey(std::string_view key) {
-  if (key.empty()) return true;
+Visit Door::OtherKey(std::string_view key) {
+  if (key.empty()) return Visit::Stay;
   switch (static_cast<uint8_t>(key.back())) {
     case kF1:
       State.Time.SetLeft(static_cast<int16_t>(std::min(State.Time.Left() + 5, 999)));
@@ -51,15 +45,13 @@ bool Door::OtherKey(std::string_view key) {
     case kF3:
       ClearScreen();
       PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
-      if (Wait(2000) == Visit::Leave) return false;
-      State.Run.End = WriteBack::CallerData;
-      return false;
+      if (Wait(2000) == Visit::Ended) return Visit::Ended;
+      return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData});
     case kF4:
       if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
-      State.Run.End = WriteBack::CallerData;
-      return false;
+      return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData});
     default:
       break;  // any other key is ignored
   }
-  return true;
+  return Visit::Stay;
 }

@@ -44,13 +44,13 @@ Visit Door::LoadPlayerRecord() {
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     return static_cast<int16_t>(number);
   });
-  if (!recordNumber) return Visit::Leave;
+  if (!recordNumber) return Visit::Ended;
   State.RecordNumber = *recordNumber;
   std::string bytes;
   // Nothing read: decoding fails.
-  if (!ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes)) return Visit::Leave;
+  if (!ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes)) return Visit::Ended;
   std::optional<PlayerRecord> player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
-  if (!player) return Visit::Leave;
+  if (!player) return Visit::Ended;
   State.Player = *player;
   return Visit::Stay;
 }
@@ -60,17 +60,17 @@ Visit Door::LoadPlayerRecord() {
 // the caller, so another player's record is never overwritten.
 Visit Door::SavePlayerRecord() {
   std::optional<std::string> bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
-  if (!bytes) return Visit::Leave;
+  if (!bytes) return Visit::Ended;
   std::optional<bool> written = false;
   if (FileExists(State.PlayerFilePath)) written = WriteCallerSlot(*bytes);
-  if (!written) return Visit::Leave;
+  if (!written) return Visit::Ended;
   if (*written) {
     State.Run.RecordUnflushed = true;
     return Visit::Stay;
   }
   std::string message = State.PlayerFilePath + " record " + std::to_string(State.RecordNumber) +
                         " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
-  return AppendErrorLog(message) == StepOutcome::Ended ? Visit::Leave : Visit::Stay;
+  return AppendErrorLog(message) == StepOutcome::Ended ? Visit::Ended : Visit::Stay;
 }
 
 // False when the slot no longer holds the caller; none when the run ended.

@@ -51,10 +51,10 @@ ClockReading Door::ReadClocks() {
 
 void Door::UpdateTimeLeft() { State.Time.Update(ReadClocks()); }
 
-void Door::TimeLimitExit(TimeLimit limit) {
+Visit Door::TimeLimitExit(TimeLimit limit) {
   ClearScreen();
   PrintInColor(2, 0, 0,
                limit == TimeLimit::Expired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...",
                LineEnd::NewLine);
-  FatalExit("", WriteBack::CallerData);
+  return FatalEnd("", WriteBack::CallerData);
 }

@@ -22,16 +22,16 @@ bool PlainKey(std::string_view key) {
 class RecordingClient : public KeyWaitClient {
  public:
   void WaitBegins() override { ++waits; }
-  bool WaitPass() override {
+  Visit WaitPass() override {
     ++passes;
-    return !carrierLost;
+    return carrierLost ? Visit::Ended : Visit::Stay;
   }
   bool EndPending() override { return carrierLost; }
   int MillisecondsToNextChange() override { return 60000; }
-  bool OtherKey(std::string_view key) override {
+  Visit OtherKey(std::string_view key) override {
     Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
     ++others;
-    return true;
+    return Visit::Stay;
   }
   int waits = 0, passes = 0, others = 0;
   bool carrierLost = false;

@@ -29,7 +29,7 @@ Visit Shop::VisitBank() {
     Print("                                 |9|(|12|D|9|)|10|eposit");
     Print("                                 |9|(|12|R|9|)|10|eturn");
     std::optional<std::string> key = Key();
-    if (!key) return Visit::Leave;
+    if (!key) return Visit::Ended;
     if (KeyIs(*key, 'R')) return Visit::Stay;
     Visit after = Visit::Stay;
     if (KeyIs(*key, 'W'))
@@ -39,7 +39,7 @@ Visit Shop::VisitBank() {
     else if (KeyIs(*key, 'D'))
       after = MoveGold({"|10|How much to deposit? (|15|1|10| for all)", "|12|That would be pretty darn stupid...",
                         Player().GoldOnHand, Player().GoldInBank});
-    if (after == Visit::Leave) return Visit::Leave;
+    if (after != Visit::Stay) return after;
   }
 }
 
@@ -47,7 +47,7 @@ Visit Shop::MoveGold(const BankMove& move) {
   BlankLines(1);
   Print(move.Question);
   std::optional<std::string> typed = door_.InputLine("");
-  if (!typed) return Visit::Leave;
+  if (!typed) return Visit::Ended;
   double amount = ReadNumber(*typed);
   double source = move.Source, target = move.Target;
   // 1 moves the whole balance, but only after the too-much test.

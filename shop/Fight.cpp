@@ -30,7 +30,7 @@ Visit Shop::FightShopkeeper() {
   BlankLines(1);
   Print("|12|   Are you sure? Tam is a very strong warrior... |10|Y/|9|[|10|N|9|]");
   std::optional<std::string> key = Key();
-  if (!key) return Visit::Leave;
+  if (!key) return Visit::Ended;
   if (!KeyIs(*key, 'Y')) return Visit::Stay;
   return RunFight();
 }
@@ -42,18 +42,18 @@ Visit Shop::RunFight() {
     BlankLines(1);
     Print("|12|Tam's skill allows him to catch you by surprise!");
     BlankLines(1);
-    if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+    if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
     BlankLines(1);
-    if (Exchange(true) == Visit::Leave) return Visit::Leave;
+    if (Visit after = Exchange(true); after != Visit::Stay) return after;
   }
   for (;;) {
     ShowFightMenu();
     std::optional<std::string> key = Key();
-    if (!key) return Visit::Leave;
+    if (!key) return Visit::Ended;
     Visit after = Visit::Stay;
     if (KeyIs(*key, 'A')) after = Exchange(false);
     else if (KeyIs(*key, 'R')) after = RunAway();
-    if (after == Visit::Leave) return Visit::Leave;
+    if (after != Visit::Stay) return after;
   }
 }
 
@@ -79,14 +79,14 @@ Visit Shop::Exchange(bool surprised) {
     bool hit = CallerLands(Player().Strength, random_->Next());
     Print(hit ? HitText("|12|You hit Tam for |15|", callerDamage) : "|12|You miss Tam completely!");
     BlankLines(1);
-    if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+    if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
     if (hit) tamHitPoints_ = ClampToInt16(int64_t{tamHitPoints_} - callerDamage);
     if (tamHitPoints_ < 0) return Victory();
   }
   bool hit = TamLands(Player().Defence, random_->Next());
   Print(hit ? HitText("|12|Tam hits you for |15|", tamDamage) : "|12|Tam misses you completely!");
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   return hit ? TamStrikes(tamDamage) : Visit::Stay;
 }
 
@@ -100,18 +100,16 @@ Visit Shop::RunAway() {
     Print("|10|You manage to escape! You quickly leave the pawn shop, realizing");
     Print("|10|that Tam is a much better warrior. You feel lucky that you didn't die.");
     BlankLines(1);
-    // The caller leaves after this key whatever the wait met.
-    static_cast<void>(PromptAndWait(kContinue));
-    return Visit::Leave;
+    return LeaveAfter(PromptAndWait(kContinue));
   }
   int16_t damage = TamDamage(Player().Defence, DamageFactor());
   Print("|12|Tam catches up to you and hits you from behind!");
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   BlankLines(1);
   Print(HitText("|12|Tam hits you for |15|", damage));
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   // This blow always lands.
   return TamStrikes(damage);
 }
@@ -122,17 +120,17 @@ Visit Shop::Victory() {
   BlankLines(1);
   Print("|10|You have defeated Tam!!");
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   double experience = Reward(Fight::ExperienceRewardBase, experienceFactor);
   double gold = Reward(Fight::GoldRewardBase, goldFactor);
   BlankLines(1);
   Print("|10|You get |15|" + NumberText(experience) + " |10|experience!");
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   BlankLines(1);
   Print("|10|You get |15|" + NumberText(gold) + " |10|gold!");
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   // Held at the 32-bit limit rather than wrapping.
   Player().Experience = StoreWhole32(Player().Experience + experience);
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand + gold);
@@ -146,7 +144,7 @@ Visit Shop::Defeat() {
   Player().GoldOnHand = 0;
   Player().Experience = ExperienceAfterDefeat(Player().Experience);
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
   Player().DefeatCode = Fight::DefeatCode;
-  return Visit::Leave;
+  return Visit::LeaveShop;
 }

@@ -76,7 +76,7 @@ Visit Shop::BuyItem() {
     BlankLines(1);
     Print("|14|   Which item would you like to buy? |2|(|10|ENTER for none|2|)");
     std::optional<std::string> key = Key();
-    if (!key) return Visit::Leave;
+    if (!key) return Visit::Ended;
     if (key->empty()) return Visit::Stay;
     BlankLines(1);
     k = SlotOfKey(*key);
@@ -85,7 +85,7 @@ Visit Shop::BuyItem() {
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");
   std::optional<std::string> answer = Key();
-  if (!answer) return Visit::Leave;
+  if (!answer) return Visit::Ended;
   if (answer->empty() || KeyIs(*answer, 'N')) return Visit::Stay;
   if (static_cast<double>(Player().GoldOnHand) < slot.Price) {
     Print("|12|   You don't have that much!");

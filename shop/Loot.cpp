@@ -19,18 +19,18 @@ Visit Shop::LootShopkeeper() {
     Print("              |7|(|15|N|7|)|15|one");
     BlankLines(1);
     std::optional<std::string> key = Key();
-    if (!key) return Visit::Leave;
+    if (!key) return Visit::Ended;
     if (KeyIs(*key, 'N')) break;
     if (int k = SlotOfKey(*key); k >= 0) {
       if (!CanReplaceHeldItem(IsWeaponSlot(k))) {
         BlankLines(1);
-        if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
+        if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Ended) return Visit::Ended;
         continue;
       }
       TakeStockItem(k);
       Print(IsWeaponSlot(k) ? kWeaponTaken : kArmourTaken);
       BlankLines(1);
-      if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
+      if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Ended) return Visit::Ended;
       BlankLines(1);
       Print("|10|    You are about to take something else,when you think you hear someone coming.");
       break;
@@ -40,7 +40,5 @@ Visit Shop::LootShopkeeper() {
   Print("|9|    '|14|I'll bet you won't even remember it tommorrow!|9|' You leave Tam laying");
   Print("|9|    on the floor, for the next customer to find.");
   BlankLines(1);
-  // The caller leaves after this key whatever the wait met.
-  static_cast<void>(PromptAndWait("|1|[|5|Press any key to continue|1|]"));
-  return Visit::Leave;
+  return LeaveAfter(PromptAndWait("|1|[|5|Press any key to continue|1|]"));
 }

@@ -35,7 +35,7 @@ Visit Shop::Pause(int16_t count) {
       double v = reading();
       // Ends early while the dropped-digit value is below 10 (see Pause.h).
       if (PauseRounded(v) >= target || v < 10) break;
-      if (door_.Wait(kStepMs) == Visit::Leave) return Visit::Leave;  // a termination signal, say
+      if (door_.Wait(kStepMs) == Visit::Ended) return Visit::Ended;  // a termination signal, say
     }
   }
   return Visit::Stay;

@@ -13,7 +13,7 @@ Visit Shop::SellToShop() {
     Print("                              |9|(|12|A|9|)|10|rmour");
     Print("                              |9|(|12|N|9|)|10|evermind");
     std::optional<std::string> choice = Key();
-    if (!choice) return Visit::Leave;
+    if (!choice) return Visit::Ended;
     BlankLines(1);
     if (choice->empty() || KeyIs(*choice, 'N')) return Visit::Stay;
     // Any other key leads to no offer: the screen is shown again.
@@ -34,7 +34,7 @@ Visit Shop::OfferSale(bool weapon) {
   Print("|10|    Agreed? Y/|9|[|10|N|9|]");
   BlankLines(1);
   std::optional<std::string> answer = Key();
-  if (!answer) return Visit::Leave;
+  if (!answer) return Visit::Ended;
   if (KeyIs(*answer, 'Y')) {
     Print("|10|    Fantastic!");
     if (weapon) {

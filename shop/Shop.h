@@ -1,10 +1,10 @@
 #pragma once
 // Tam's pawn shop: one object per run, over the door that serves the caller.
-// Every feature says whether the visit goes on (Visit, door/Visit.h): Leave
-// goes back to the menu and from there to Run, which takes every way out of
-// the shop through LeaveShop and returns to the top of the program for the
-// exit. A Leave that comes from an end the door met (Door::EndMet) skips
-// the way out: everything returns at once.
+// Every feature says whether the visit goes on (Visit, term/Visit.h):
+// LeaveShop goes back to the menu and from there to Run, which takes every
+// way out of the shop through LeaveShop and returns to the top of the
+// program for the exit. Ended (an end the door met) skips the way out:
+// everything returns at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "door/Door.h"
-#include "door/Visit.h"
+#include "term/Visit.h"
 #include "shop/RandomSource.h"
 #include "shop/ShopState.h"
 
@@ -22,9 +22,9 @@ class Shop {
   explicit Shop(Door& door, std::unique_ptr<RandomSource> random = nullptr);
 
   // Entry and register.
-  // From start-up to the caller's leaving; the exit writes back as
-  // returned, or as the end that the door met (none returned).
-  std::optional<WriteBack> Run();
+  // From start-up to the caller's leaving; Ended when the door met an end
+  // on the way, which the exit then runs.
+  Visit Run();
   void SeedRandom();
   bool FindRegisterDirectory();
   // False when the caller is in the shop on another node right now; none
@@ -40,16 +40,19 @@ class Shop {
 
   // Shop front and menu.
   Visit ShowIntro();
-  // The menu hub; returns when the caller leaves, or when the door ended
-  // the visit (Door::EndMet).
-  void MainMenu();
+  // The intro, then the menu.
+  Visit Enter();
+  // The menu hub; returns when the caller leaves (LeaveShop), or when the
+  // door ended the visit (Ended).
+  Visit MainMenu();
   Visit ServeMenuKey(std::string_view key);
   void DrawMenu();
   void LookUpCurrentItems();
   Visit Pause(int16_t count);
   void BlankLines(int16_t count);
 
-  // Features of the menu: Leave when the visit ends in them.
+  // Features of the menu: LeaveShop when the caller leaves the shop in
+  // them, Ended when the door met an end.
   Visit ShowInventory();
   Visit BuyItem();
   Visit SellToShop();
@@ -71,6 +74,8 @@ class Shop {
   // None when the visit ended during the wait.
   [[nodiscard]] std::optional<std::string> Key() { return door_.GetKey(); }
   Visit PromptAndWait(std::string_view prompt);
+  // The caller leaves the shop after a wait, unless the door met an end in it.
+  static Visit LeaveAfter(Visit wait);
   void ClearWithLines(int16_t count);
 
   void PrintStockLines(StockListForm form);
@@ -88,7 +93,7 @@ class Shop {
   // Fight.
   Visit RunFight();
   void ShowFightMenu();
-  // One exchange of blows: Leave once either side has fallen.
+  // One exchange of blows: LeaveShop once either side has fallen.
   Visit Exchange(bool surprised);
   Visit RunAway();
   Visit TamStrikes(int16_t damage);

@@ -16,35 +16,30 @@ const char kAuthorLine[] = "                                |9|J|12|ory |9|V|12|
 Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
     : door_(door), random_(std::move(random)) {}
 
-std::optional<WriteBack> Shop::Run() {
+Visit Shop::Run() {
   door_.State.DoorName = PadText(DoorNameText, 30);
   door_.State.DoorVersion = PadText(DoorVersionText, 10);
-  if (door_.StartDoor() == Visit::Leave) return std::nullopt;
+  if (door_.StartDoor() == Visit::Ended) return Visit::Ended;
   // File steps retry inside RetryFileStep; any other error raised in the
   // shop ends the run without writing back.
   try {
     SeedRandom();
-    if (FindRegisterDirectory()) {
-      std::optional<bool> admitted = FindVisitRecord();
-      if (!admitted) return std::nullopt;
-      if (!*admitted) {
-        if (TurnAwayInUse() == Visit::Leave) return std::nullopt;
-        return WriteBack::Nothing;
-      }
-      if (VisitedToday()) {
-        if (TurnAway() == Visit::Leave) return std::nullopt;
-      } else {
-        if (ShowIntro() == Visit::Leave) return std::nullopt;
-        MainMenu();  // returns when the caller leaves
-        if (door_.EndMet()) return std::nullopt;
-      }
+    if (!FindRegisterDirectory()) return LeaveShop();
+    std::optional<bool> admitted = FindVisitRecord();
+    if (!admitted) return Visit::Ended;
+    // That visit owns the record: this one leaves without the way out.
+    if (!*admitted) return TurnAwayInUse();
+    switch (VisitedToday() ? TurnAway() : Enter()) {
+      case Visit::Ended:
+        return Visit::Ended;
+      case Visit::Stay:
+      case Visit::LeaveShop:
+        return LeaveShop();
     }
-    if (LeaveShop() == Visit::Leave) return std::nullopt;
   } catch (const RuntimeError& e) {
-    door_.ProgramError(e.Number);
-    return std::nullopt;
+    return door_.ProgramError(e.Number);
   }
-  return WriteBack::CallerData;
+  return Visit::Ended;
 }
 
 void Shop::SeedRandom() {
@@ -90,7 +85,7 @@ Visit Shop::WriteVisitRecord() {
                            door_.State.LockBoundMs);
       },
       "Visit register " + VisitRecordsPath(State.RegisterDirectory));
-  return written == StepOutcome::Ended ? Visit::Leave : Visit::Stay;
+  return written == StepOutcome::Ended ? Visit::Ended : Visit::Stay;
 }
 
 Visit Shop::TurnAway() {
@@ -108,7 +103,7 @@ Visit Shop::TurnAwayInUse() {
   door_.RefuseWriteBack();
   if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away") ==
       StepOutcome::Ended)
-    return Visit::Leave;
+    return Visit::Ended;
   ClearWithLines(4);
   Print("|10|Tam looks up from his counter: |12|\"Weren't you here a moment ago?\"");
   Print("|10|You are in |9|Tam's Pawn Shop|10| on another node already. Finish that visit first.");
@@ -119,7 +114,7 @@ Visit Shop::TurnAwayInUse() {
 Visit Shop::LeaveShop() {
   // Record and drop file first: a host may kill the door during the
   // credits' pause, and the register's date is worth less than the visit.
-  if (door_.SaveCallerData() == Visit::Leave || WriteVisitRecord() == Visit::Leave) return Visit::Leave;
+  if (door_.SaveCallerData() == Visit::Ended || WriteVisitRecord() == Visit::Ended) return Visit::Ended;
   return ShowCredits(3, kTitleOnLeaving, 7);
 }
 
@@ -135,7 +130,7 @@ Visit Shop::ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_
   PrintOpen("                                  |15|");
   for (int i = 0; i < 5; ++i) {
     PrintOpen("|15|. ");
-    if (Pause(1) == Visit::Leave) return Visit::Leave;
+    if (Pause(1) == Visit::Ended) return Visit::Ended;
   }
   Print("|15| ");
   return Visit::Stay;
@@ -148,5 +143,8 @@ void Shop::ClearWithLines(int16_t count) {
 
 Visit Shop::PromptAndWait(std::string_view prompt) {
   Print(prompt);
-  return Key() ? Visit::Stay : Visit::Leave;
+  return Key() ? Visit::Stay : Visit::Ended;
+}
+
+Visit Shop::LeaveAfter(Visit wait) { return wait == Visit::Ended ? Visit::Ended : Visit::LeaveShop;
 }

@@ -22,10 +22,9 @@ Visit Shop::ShowIntro() {
   Print("|9|    you to Tam's pawn shop, long known as the best place for bargains");
   Print("|9|    on quality weapons and armour.");
   BlankLines(1);
-  if (PromptAndWait("|1|[|5|Press any key to continue|1|]") == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait("|1|[|5|Press any key to continue|1|]") == Visit::Ended) return Visit::Ended;
 
-  if (ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4) == Visit::Leave)
-    return Visit::Leave;
+  if (ShowCredits(5, "                           |9|  Tam's Pawn Shop |12|v|9|1.0", 4) == Visit::Ended) return Visit::Ended;
   State.Stock = DrawStock(r1, r2, r3, r4);
   return Visit::Stay;
 }
@@ -38,18 +37,24 @@ void Shop::DrawMenu() {
   for (const char* entry : kMenuEntries) Print(std::string(28, ' ') + entry);
 }
 
-void Shop::MainMenu() {
+Visit Shop::Enter() {
+  if (ShowIntro() == Visit::Ended) return Visit::Ended;
+  return MainMenu();
+}
+
+Visit Shop::MainMenu() {
   for (;;) {
     DrawMenu();
     std::optional<std::string> key = Key();
-    if (!key || ServeMenuKey(*key) == Visit::Leave) return;
+    if (!key) return Visit::Ended;
+    if (Visit visit = ServeMenuKey(*key); visit != Visit::Stay) return visit;
   }
 }
 
 // A key that names no choice draws the menu again.
 Visit Shop::ServeMenuKey(std::string_view key) {
   if (KeyIs(key, 'A')) return FightShopkeeper();
-  if (KeyIs(key, 'R')) return Visit::Leave;
+  if (KeyIs(key, 'R')) return Visit::LeaveShop;
   if (KeyIs(key, 'L')) return ShowInventory();
   if (KeyIs(key, 'B')) return BuyItem();
   if (KeyIs(key, 'S')) return SellToShop();

@@ -14,11 +14,11 @@ Visit Shop::TellTip() {
   }
   // Set before the screen: a visit that ends on it has used its tip.
   State.TipGiven = 1;
-  if (ShowTipAdvert() == Visit::Leave) return Visit::Leave;
+  if (ShowTipAdvert() == Visit::Ended) return Visit::Ended;
   BlankLines(1);
   Print("|4|Thanks I will try it out.  |12|For your help, you get 2 Charm.");
   BlankLines(1);
-  if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Leave) return Visit::Leave;
+  if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Ended) return Visit::Ended;
   // Only after the last key.
   Player().Charm = ClampToInt16(int64_t{Player().Charm} + 2);
   return Visit::Stay;

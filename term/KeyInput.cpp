@@ -43,7 +43,7 @@ std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
   InputReady where = typeAhead == TypeAhead::Drop ? DropTypeAhead() : InputReady::Both();
   client_.WaitBegins();
   for (;;) {
-    if (!client_.WaitPass()) return std::nullopt;
+    if (client_.WaitPass() == Visit::Ended) return std::nullopt;
     std::string key;
     if (!TakeKey(where, key)) {
       where = Sleep();
@@ -55,7 +55,7 @@ std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
       case KeyKind::Enter: return std::string(kEnter);
       case KeyKind::Backspace: return std::string(kBackspace);
       case KeyKind::Other:
-        if (!client_.OtherKey(key)) return std::nullopt;
+        if (client_.OtherKey(key) == Visit::Ended) return std::nullopt;
         break;
     }
   }

@@ -9,18 +9,19 @@
 #include "platform/Platform.h"
 #include "term/ColorOutput.h"
 #include "term/LocalScreen.h"
+#include "term/Visit.h"
 
 class KeyWaitClient {
  public:
   virtual ~KeyWaitClient() = default;
   // A wait begins (note what the time-out is measured from).
   virtual void WaitBegins() = 0;
-  // Each pass of the wait: status line, time left, limits. False when the
+  // Each pass of the wait: status line, time left, limits. Ended when the
   // visit ended in it: the wait ends at once.
-  [[nodiscard]] virtual bool WaitPass() = 0;
+  virtual Visit WaitPass() = 0;
   // A key that is neither plain, Enter nor backspace: the sysop's keys.
-  // False when the key ended the visit.
-  [[nodiscard]] virtual bool OtherKey(std::string_view key) = 0;
+  // Ended when the key ended the visit.
+  virtual Visit OtherKey(std::string_view key) = 0;
   // True when the next WaitPass will end the wait (the line was found lost
   // while a key was looked for): the wait does not sleep first.
   virtual bool EndPending() { return false; }

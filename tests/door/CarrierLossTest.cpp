@@ -69,7 +69,7 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsAtTheNextWaitBeforeItSleeps) 
   std::optional<DoorExit> exit = Run([&] { return door.Wait(1000); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
-  EXPECT_EQ(host.sleptMs - slept, 989 + 1000);  // FatalExit's own pauses only
+  EXPECT_EQ(host.sleptMs - slept, 989 + 1000);  // the fatal end's own pauses only
   EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
 }
 

@@ -69,18 +69,18 @@ TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
 // whole screen and origin mode, after the visit's last byte and only then.
 struct WayOut {
   const char* Name;
-  // How the visit ends: the shop's own write-back, or none when the door met the end.
-  std::function<std::optional<WriteBack>(Door&, FakePlatform&)> Take;
+  // How the visit ends: the shop's own way out, or Ended when the door met the end.
+  std::function<Visit(Door&, FakePlatform&)> Take;
 };
 
-// The door met the end: the step says so, and the visit returns none.
-std::optional<WriteBack> EndedBy(Visit visit) {
-  EXPECT_EQ(visit, Visit::Leave);
-  return std::nullopt;
+// The door met the end: the step says so, and so does the visit.
+Visit EndedBy(Visit visit) {
+  EXPECT_EQ(visit, Visit::Ended);
+  return Visit::Ended;
 }
-std::optional<WriteBack> EndedBy(const std::optional<std::string>& key) {
+Visit EndedBy(const std::optional<std::string>& key) {
   EXPECT_EQ(key, std::nullopt);
-  return std::nullopt;
+  return Visit::Ended;
 }
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.Name; }
@@ -93,9 +93,9 @@ TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
   door.RunVisit([&] {
-    std::optional<WriteBack> own = GetParam().Take(door, host);
-    EXPECT_NE(own.has_value(), door.EndMet());
-    return own;
+    Visit visit = GetParam().Take(door, host);
+    EXPECT_EQ(visit == Visit::Ended, EndRecorded());
+    return visit;
   });
   const std::string& sent = host.line.sent;
   const size_t length = sizeof kTerminalReset - 1;
@@ -114,17 +114,14 @@ TEST_F(RemoteStartTest, ASilentTerminalGetsNoReset) {
 INSTANTIATE_TEST_SUITE_P(
     Exits, WayOutTest,
     ::testing::Values(
-        // The shop's visit returns CallerData; the top of the program then exits so.
-        WayOut{"Leaving", [](Door&, FakePlatform&) -> std::optional<WriteBack> { return WriteBack::CallerData; }},
+        // The shop's visit ends its own way; the top of the program then writes back.
+        WayOut{"Leaving", [](Door&, FakePlatform&) { return Visit::LeaveShop; }},
         WayOut{"AFatalError",
                [](Door& d, FakePlatform&) {
                  return EndedBy(d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }));
                }},
         WayOut{"TimeExpired",
-               [](Door& d, FakePlatform&) -> std::optional<WriteBack> {
-                 d.TimeLimitExit(TimeLimit::Expired);
-                 return std::nullopt;
-               }},
+               [](Door& d, FakePlatform&) { return EndedBy(d.TimeLimitExit(TimeLimit::Expired)); }},
         WayOut{"TheSysopsF3",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(3);

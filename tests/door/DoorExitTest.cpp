@@ -138,13 +138,13 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
   EXPECT_EQ(ReadFile(DropPath()), dropBefore);
 }
 
-TEST_F(DoorExitTest, AnErrorInsideTheExitEndsAfterOneMorePass) {
+TEST_F(DoorExitTest, AnErrorInsideTheExitIsAnnouncedOnceAndTheExitEnds) {
   ASSERT_FALSE(Start().has_value());
   std::filesystem::remove_all(gameDir);  // no record to write, no drop file, no directory to enter
   std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
-  EXPECT_EQ(door.State.Run.ExitPasses, 2);
+  EXPECT_EQ(host.console.tones.size(), 1u);
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, PlayerPath() + " record 2 no longer holds Bob: the record is not written") +
                                 LogLine(10, 0, 1, DropPath() + " NOT FOUND!!!, Terminating..."));
   EXPECT_EQ(host.console.restores, 1);
@@ -168,7 +168,7 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
 }
 
 // The record is written before the drop file; when the drop file's rewrite
-// then fails, the exit's second pass still flushes the record to the disk.
+// then fails, the exit still flushes the record to the disk.
 class FlushAfterDropFileFailsTest : public DoorExitTest {
  protected:
   void ExitWithTheDropFileBroken(const std::function<void()>& breakDropFile, const std::string& logged) {
@@ -179,7 +179,7 @@ class FlushAfterDropFileFailsTest : public DoorExitTest {
     std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->Flag, 0);
-    EXPECT_EQ(door.State.Run.ExitPasses, 2);
+    EXPECT_EQ(host.console.tones.size(), 1u);
     EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
     EXPECT_EQ(std::count(host.synced.begin(), host.synced.end(), ResolvePath(PlayerPath())), 1);
     EXPECT_EQ(FrameworkLog().substr(19), logged + "\r\n");

@@ -271,7 +271,7 @@ TEST_F(DoorTest, StartFailureBeforeTheConfigurationLeavesTheDirectoryAlone) {
   EXPECT_FALSE(host.line.closed);
 }
 
-TEST_F(DoorTest, FatalExitBeepsAndShowsTheMessageLocally) {
+TEST_F(DoorTest, AFatalEndBeepsAndShowsTheMessageLocally) {
   door.State.CommandLine = "/N1";
   std::vector<std::string> shown;
   host.onSleep = [&](FakePlatform& p) { shown.push_back(RowText(p.video, 1)); };

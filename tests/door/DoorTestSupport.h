@@ -109,7 +109,7 @@ class DoorTest : public ::testing::Test {
 
   // Runs `action`; when the door ended the visit on the way, runs the exit
   // as the top of the program does. Nullopt when the visit goes on. What the
-  // action returns (Leave, or no value) must say so exactly when the door
+  // action returns (Ended, or no value) must say so exactly when the door
   // ended the visit.
   template <typename Action>
   std::optional<DoorExit> Run(Action&& action) {
@@ -117,27 +117,28 @@ class DoorTest : public ::testing::Test {
       action();
     } else {
       bool ended = Ended(action());
-      EXPECT_EQ(ended, door.EndMet()) << "the result and the run's end disagree";
+      EXPECT_EQ(ended, EndRecorded()) << "the result and the run's end disagree";
     }
-    if (!door.EndMet()) return std::nullopt;
-    return door.EndRun(*door.State.Run.End);
+    if (!EndRecorded()) return std::nullopt;
+    return door.Exit(WriteBack::Nothing);
   }
-  static bool Ended(Visit visit) { return visit == Visit::Leave; }
+  bool EndRecorded() const { return door.State.Run.End.has_value(); }
+  static bool Ended(Visit visit) { return visit == Visit::Ended; }
   template <typename T>
   static bool Ended(const std::optional<T>& value) {
     return !value.has_value();
   }
   // The exit after a visit that ended so.
-  std::optional<DoorExit> Exit(WriteBack writeBack) { return door.EndRun(writeBack); }
+  std::optional<DoorExit> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
   std::optional<DoorExit> Start() {
     return Run([&] { return door.StartDoor(); });
   }
   // Starts, then takes keys until the door exits.
   std::optional<DoorExit> StartAndWaitForKeys(int maxKeys = 1000) {
     return Run([&] {
-      if (door.StartDoor() == Visit::Leave) return Visit::Leave;
+      if (door.StartDoor() == Visit::Ended) return Visit::Ended;
       for (int i = 0; i < maxKeys; ++i)
-        if (!door.GetKey()) return Visit::Leave;
+        if (!door.GetKey()) return Visit::Ended;
       return Visit::Stay;
     });
   }

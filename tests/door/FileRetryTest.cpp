@@ -92,7 +92,7 @@ TEST_F(FileRetryTest, ErrorLogHeldByAnotherNodeIsWaitedFor) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) logHolder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { return door.FatalExit("Test message", WriteBack::Nothing); });
+  std::optional<DoorExit> exit = Run([&] { return door.FatalEnd("Test message", WriteBack::Nothing); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 0, "Test message"));
 }

@@ -83,7 +83,7 @@ TEST_F(TimeLimitTest, KeyboardTimeOutAfterThreeMinuteChanges) {
   std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
-  int64_t waited = host.clock.MsSinceEpochStart() - waitStart - 989 - 1000;  // less FatalExit's pauses
+  int64_t waited = host.clock.MsSinceEpochStart() - waitStart - 989 - 1000;  // less the fatal end's pauses
   EXPECT_GT(waited, 120000);
   EXPECT_LE(waited, 180000);
   EXPECT_NE(host.line.sent.find("KeyBoard TimeOut! Terminating ...\r\n"), std::string::npos);

@@ -139,10 +139,7 @@ TEST_F(BuyingTest, ASecondPurchaseSubtractsThePowerOfTheFirst) {
   player.GoldOnHand = 0;
   Player().GoldOnHand = 200000;
   Type("b1yk" "b2yk" "r");
-  ASSERT_TRUE(Run([&] {
-    shop.MainMenu();  // returns when the caller leaves
-    return Visit::Leave;
-  }));
+  ASSERT_TRUE(Run([&] { return shop.MainMenu(); }));
   EXPECT_EQ(Player().WeaponNumber, 8);
   EXPECT_EQ(Player().Strength, 100 - 20 + 30 - 30 + 120);
   EXPECT_EQ(Player().GoldOnHand, 200000 - 6250 - 125000);

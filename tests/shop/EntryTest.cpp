@@ -212,7 +212,7 @@ TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
   WriteFiles();
   Type("kr");
   Draws({0.1f, 0.2f, 0.3f, 0.4f});
-  ASSERT_TRUE(Run([&] { return shop.Run(); }));
+  door.RunVisit([&] { return shop.Run(); });
   EXPECT_EQ(door.State.DoorName, PadText("Tam's Pawn Shop", 30));
   EXPECT_EQ(door.State.DoorVersion, " v1.0     ");
   EXPECT_EQ(shop.State.TipGiven, 0);

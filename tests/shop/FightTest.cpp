@@ -64,6 +64,23 @@ TEST_F(FightTest, FromLevelTwelveTheFightMenuComesFirst) {
             std::string::npos);
 }
 
+// The line lost at the escape's last prompt: the caller was leaving anyway,
+// but the door's end is the one that runs, without the shop's way out.
+TEST_F(FightTest, ACarrierLostAtTheEscapesPromptSkipsTheWayOut) {
+  player.Level = 12;
+  Draws({0.9f});
+  host.onWait = [](FakePlatform& p) {
+    if (p.line.script.empty()) p.line.DropCarrier();
+  };
+  std::optional<DoorExit> exit = Fight("yr");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->Flag, 1);
+  std::string s = Screen();
+  EXPECT_NE(s.find("You manage to escape!"), std::string::npos);
+  EXPECT_EQ(s.find("Pausing for five seconds"), std::string::npos);
+  EXPECT_NE(files.ReadFile(files.DoorDir + "/BRIMOX.ERR").find("Carrier Lost!!, Terminating..."), std::string::npos);
+}
+
 TEST_F(FightTest, AnExchangeOfBlowsWithItsDamages) {
   player.Strength = 1100;
   player.Defence = 1900;

@@ -69,10 +69,7 @@ TEST_F(SellingTest, NevermindAndEnterReturnAtOnceAndOtherKeysAskAgain) {
 TEST_F(SellingTest, TheSecondSaleOfAVisitIsWorthNothing) {
   StartDoor();
   Type("swyk" "swyk" "r");
-  ASSERT_TRUE(Run([&] {
-    shop.MainMenu();  // returns when the caller leaves
-    return Visit::Leave;
-  }));
+  ASSERT_TRUE(Run([&] { return shop.MainMenu(); }));
   EXPECT_NE(Screen().find("I will give you 1500 gold for your Short Sword"), std::string::npos);
   EXPECT_NE(Screen().find("I will give you 0 gold for your Mighty Fists"), std::string::npos);
   EXPECT_EQ(Player().GoldOnHand, 10000 + 1500);

@@ -49,29 +49,25 @@ class ShopTest : public ::testing::Test {
   void WriteFiles();
   // WriteFiles, then the door's start-up; the shop itself is not run.
   void StartDoor();
-  // Runs `action` as the program would: when it returns Visit::Leave the
-  // caller leaves through LeaveShop and the exit; when it returns the shop's
-  // WriteBack, or the door met an end on the way, the exit runs. The
-  // exit's value, or nullopt when the visit goes on. An end that the door
-  // met must show in what the action returns (Leave, or no WriteBack).
+  // Runs `action` as the program would: when it returns LeaveShop the
+  // caller leaves through LeaveShop and the exit; when it returns Ended (the
+  // door met an end on the way) the exit runs that end. The exit's value,
+  // or nullopt when the visit goes on. An end that the door met must show
+  // in what the action returns. `Shop::Run` is run as the top runs it.
   template <typename Action>
   std::optional<DoorExit> Run(Action&& action) {
-    using Result = std::invoke_result_t<Action&>;
-    if constexpr (std::is_same_v<Result, Visit>) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Action&>, Visit>) {
       Visit visit = action();
-      EXPECT_TRUE(visit == Visit::Leave || !door.EndMet()) << "the door ended the visit, the feature stayed";
+      EXPECT_EQ(visit == Visit::Ended, EndRecorded()) << "the result and the door's end disagree";
       if (visit == Visit::Stay) return std::nullopt;
-      if (!door.EndMet() && shop.LeaveShop() == Visit::Stay) return door.EndRun(WriteBack::CallerData);
-    } else if constexpr (std::is_same_v<Result, std::optional<WriteBack>>) {
-      std::optional<WriteBack> own = action();
-      EXPECT_NE(own.has_value(), door.EndMet()) << "the shop's own end and the door's disagree";
-      if (own) return door.EndRun(*own);
+      if (visit == Visit::LeaveShop && shop.LeaveShop() == Visit::Stay) return door.Exit(WriteBack::CallerData);
     } else {
       action();
-      if (!door.EndMet()) return std::nullopt;
+      if (!EndRecorded()) return std::nullopt;
     }
-    return door.EndRun(*door.State.Run.End);
+    return door.Exit(WriteBack::Nothing);
   }
+  bool EndRecorded() const { return door.State.Run.End.has_value(); }
   // The caller types these keys, one per wait; '\r' is Enter.
   void Type(std::string_view keys);
   void Draws(std::initializer_list<float> values) { draws.insert(draws.end(), values); }

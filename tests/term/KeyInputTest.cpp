@@ -18,14 +18,14 @@ namespace {
 struct LoggingClient : KeyWaitClient {
   explicit LoggingClient(std::vector<std::string>& log) : log(log) {}
   void WaitBegins() override { log.push_back("begin"); }
-  bool WaitPass() override {
+  Visit WaitPass() override {
     log.push_back("pass");
-    return ++passes != endAtPass;
+    return ++passes == endAtPass ? Visit::Ended : Visit::Stay;
   }
-  bool OtherKey(std::string_view key) override {
+  Visit OtherKey(std::string_view key) override {
     log.push_back("other");
     others.emplace_back(key);
-    return !endAtOtherKey;
+    return endAtOtherKey ? Visit::Ended : Visit::Stay;
   }
   int MillisecondsToNextChange() override { return nextChangeMs; }
   bool EndPending() override { return endPending; }

@@ -9,8 +9,8 @@ namespace {
 
 struct IdleClient : KeyWaitClient {
   void WaitBegins() override {}
-  bool WaitPass() override { return true; }
-  bool OtherKey(std::string_view) override { return true; }
+  Visit WaitPass() override { return Visit::Stay; }
+  Visit OtherKey(std::string_view) override { return Visit::Stay; }
   int MillisecondsToNextChange() override { return 60000; }
 };
 
