@@ -253,6 +253,7 @@ class Door : public KeyWaitClient {
   Visit EndOnFileError(const RuntimeError& error, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
+  std::string TempDropFilePath() const;
   // A text file of the node read at most `count` lines and `maxBytes` into
   // it, and still open: the configuration is parsed before it is closed.
   struct OpenLines {

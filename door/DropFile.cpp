@@ -22,7 +22,14 @@ Visit Door::ReadDropFile() {
   State.Drop = *drop;
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
   State.Time.SetLeft(State.Drop.TimeLeft);
+  // A door of this node killed while it rewrote the drop file left its
+  // temporary file; nothing else would ever remove it.
+  DosFile::RemoveUniqueLeftovers(TempDropFilePath());
   return Visit::Stay;
+}
+
+std::string Door::TempDropFilePath() const {
+  return State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber);
 }
 
 // Written beside the drop file, flushed, then renamed over it: the drop file
@@ -39,7 +46,7 @@ Visit Door::RewriteDropFile() {
   std::string name = DropFilePath();
   std::string temp;
   Visit written = RetryFileStep([&] {
-    DosFile out = DosFile::CreateUnique(State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber));
+    DosFile out = DosFile::CreateUnique(TempDropFilePath());
     temp = out.Path();
     try {
       out.TakeModeAndOwnerOf(name);

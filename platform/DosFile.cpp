@@ -1,10 +1,13 @@
 // An open file in the four modes of the door's file statements.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <utility>
 
 #include "platform/DosFiles.h"
@@ -111,6 +114,50 @@ DosFile DosFile::CreateUnique(std::string_view dosPath) {
     }
     if (errno != EEXIST || k >= 99) ThrowDosError(errno, path, "making " + path);
   }
+}
+
+namespace {
+
+// The process id in a name CreateUnique made from `base`: base.<pid> or
+// base.<pid>-<count>; 0 for any other name.
+pid_t MakerOf(std::string_view name, std::string_view base) {
+  if (name.size() <= base.size() + 1 || !name.starts_with(base) || name[base.size()] != '.') return 0;
+  std::string_view rest = name.substr(base.size() + 1);
+  auto digitsOnly = [](std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  size_t dash = rest.find('-');
+  if (!digitsOnly(rest.substr(0, dash)) || (dash != std::string_view::npos && !digitsOnly(rest.substr(dash + 1))))
+    return 0;
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + std::min(dash, rest.size()), pid);
+  return error == std::errc() && pid > 0 ? pid : 0;
+}
+
+// A process that still runs (or one we may not signal) may still use its file.
+bool HasEnded(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int DosFile::RemoveUniqueLeftovers(std::string_view dosPath) {
+  std::string path = ResolvePath(dosPath);
+  size_t slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos) return 0;
+  std::string folder = slash == 0 ? "/" : path.substr(0, slash), base = path.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    pid_t maker = MakerOf(entry->d_name, base);
+    if (maker == 0 || maker == getpid() || !HasEnded(maker)) continue;
+    struct stat st;
+    // Only the regular files it makes; unlinkat never follows a link.
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+      ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 void DosFile::TakeModeAndOwnerOf(std::string_view dosPath) {

@@ -56,6 +56,10 @@ class DosFile {
   // process id (and a count if a killed process left that one behind). Never
   // an existing file or a link planted under that name.
   static DosFile CreateUnique(std::string_view dosPath);
+  // Removes the files CreateUnique made under dosPath for processes that
+  // have ended (a killed one leaves its file); a running process's file, and
+  // every other name, stays. Returns how many it removed; never throws.
+  static int RemoveUniqueLeftovers(std::string_view dosPath);
   // The mode, and the owner and group as far as this process may set them,
   // of the regular file at dosPath.
   void TakeModeAndOwnerOf(std::string_view dosPath);

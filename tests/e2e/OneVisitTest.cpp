@@ -4,6 +4,7 @@
 // caller who hangs up again and again is one entry in the register.
 #include <gtest/gtest.h>
 
+#include "FileText.h"
 #include "ShopWorld.h"
 #include "VisitSteps.h"
 #include "platform/NodeLock.h"
@@ -55,6 +56,27 @@ TEST(OneVisit, ACallerKilledInTheShopLeavesNoClaimBehind) {
   // The node's lock went with the process; its file stays and stops nobody.
   EXPECT_TRUE(world.fixture.Exists(world.fixture.DoorDir + "/" + NodeLockName(1)));
   DepositAndLeave(world);
+}
+
+// A door killed just after it made its temporary drop file (before the
+// rename) leaves it behind: the node's next visit removes it, and leaves
+// another node's alone.
+TEST(OneVisit, ATemporaryDropFileOfAKilledDoorIsGoneAfterTheNextVisit) {
+  ShopWorld world;
+  std::string killed;
+  {
+    CallerSession first(world.fixture);
+    ASSERT_TRUE(first.EnterShop());
+    killed = std::to_string(first.process->Pid());
+    first.process->Signal(SIGKILL);
+    first.WaitExit();
+  }
+  const std::string game = world.fixture.GameDir + "/";
+  world.fixture.WriteFile(game + "INFO$$$$.1." + killed, "line1\r\nli");
+  world.fixture.WriteFile(game + "INFO$$$$.2." + killed, "line1\r\nli");
+  DepositAndLeave(world);
+  EXPECT_EQ(testkit::TemporaryDropFiles(world.fixture.GameDir, 1), std::vector<std::string>{});
+  EXPECT_EQ(testkit::TemporaryDropFiles(world.fixture.GameDir, 2), std::vector<std::string>{"INFO$$$$.2." + killed});
 }
 
 TEST(OneVisit, ANewCallerWhoHangsUpThreeTimesIsCountedOnce) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +217,38 @@ TEST_F(DosFileTest, AUniqueFileTakesANameOfItsOwnAndTheModelsMode) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   fs::create_directory(dir.path / "Sub");
   EXPECT_EQ(ErrorOf([&] { second.TakeModeAndOwnerOf(dir / "Sub"); }), ErrorNumber::PathFileAccessError);
+}
+
+// A process id that no process has any more.
+pid_t EndedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What killed processes left of CreateUnique's files goes; the files of
+// processes that run, other nodes' files, and anything that is not such a
+// regular file stay.
+TEST_F(DosFileTest, LeftoversOfEndedProcessesAreRemoved) {
+  const std::string dead = std::to_string(EndedProcess()), alive = std::to_string(getppid());
+  const std::string own = std::to_string(getpid());
+  const std::vector<std::string> removed = {"INFO$$$$.1." + dead, "INFO$$$$.1." + dead + "-1"};
+  const std::vector<std::string> kept = {
+      "INFO$$$$.1." + own, "INFO$$$$.1." + alive, "INFO$$$$.10." + dead, "INFO$$$$.2." + dead,
+      "INFO$$$$.1." + dead + "x", "INFO$$$$.1." + dead + "-", "INFO$$$$.1.", "INFO$$$$.1", "INFO.1"};
+  for (const auto& name : removed) dir.Write(name, "left");
+  for (const auto& name : kept) dir.Write(name, "mine");
+  const std::string link = "INFO$$$$.1." + dead + "-2", folder = "INFO$$$$.1." + dead + "-3";
+  fs::create_symlink(dir.path / "INFO.1", dir.path / link);
+  fs::create_directory(dir.path / folder);
+
+  EXPECT_EQ(DosFile::RemoveUniqueLeftovers(dir / "INFO$$$$.1"), 2);
+  for (const auto& name : removed) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(dir.Read(name), "mine") << name;
+  EXPECT_TRUE(fs::is_symlink(dir.path / link));
+  EXPECT_TRUE(fs::is_directory(dir.path / folder));
+  EXPECT_EQ(DosFile::RemoveUniqueLeftovers(dir / "missing/INFO$$$$.1"), 0);
 }
 
 TEST_F(DosFileTest, BinaryBytesPassThroughLines) {
