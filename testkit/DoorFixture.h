@@ -49,5 +49,8 @@ class DoorFixture {
 
   std::vector<std::string> Args(int node = 1) const;
 
+  // The tests' one sample caller: Short Sword, Leather Vest, 10000 gold on
+  // hand, level 5; the carried bytes all differ from each other, so one
+  // that moves or is lost shows.
   static PlayerRecord MakePlayer(const std::string& playerName, const std::string& callerName);
 };

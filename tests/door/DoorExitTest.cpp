@@ -18,8 +18,8 @@ class DoorExitTest : public DoorTest {
     drop.Lines.push_back("line 15 is dropped");
     drop[1] = "1";  // the caller is record 2
     WriteDrop();
-    other = MakeRecord("Eve", "Eve Other");
-    WritePlayers({other, MakeRecord("Bob", "Bob the Caller")});
+    other = DoorFixture::MakePlayer("Eve", "Eve Other");
+    WritePlayers({other, DoorFixture::MakePlayer("Bob", "Bob the Caller")});
     original = PlayerBytes();
   }
   std::string Record(int number) const { return original.substr((number - 1) * 236, 236); }
@@ -44,7 +44,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   expected.GoldOnHand += 100;
   expected.WeaponName = PadText("Sword", 20);
   EXPECT_EQ(after.substr(236), EncodePlayerRecord(expected));
-  EXPECT_EQ(DecodePlayerRecord(after.substr(236)).GoldOnHand, 300);
+  EXPECT_EQ(DecodePlayerRecord(after.substr(236)).GoldOnHand, 10000 + 100);
 
   std::vector<std::string> lines = SplitCrLf(ReadFile(DropPath()));
   ASSERT_EQ(lines.size(), 14u);

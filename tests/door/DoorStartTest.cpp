@@ -99,7 +99,7 @@ TEST_F(DoorTest, DebugSwitchShowsTheStatisticsLine) {
   door.State.CommandLine += " /db";
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(RowText(host.video, 25).substr(0, 75),
-            "Hp25    Mh40    Xp1500     Go200      St12    De10    Ch3     Ge0     HsF  ");
+            "Hp35    Mh40    Xp1500     Go10000    St100   De50    Ch5     Ge0     HsF  ");
 }
 
 // Each start-up failure: its log line (where and what), exit flag 0, the
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Program error #62, Terminating...", true},
         Failure{"DebugLineWithBadHsFlag",
                 [](DoorTest& t) {
-                  PlayerRecord r = MakeRecord("Bob", "Bob the Caller");
+                  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Bob the Caller");
                   r.HsFlag = 2;
                   t.WritePlayers({r});
                   t.door.State.CommandLine += " /DB";

@@ -44,31 +44,6 @@ struct DropFileLines {
   std::string& operator[](int line) { return Lines.at(line - 1); }
 };
 
-// A record whose unnamed bytes all differ from zero and from each other, so
-// that a carried byte that moves or is lost shows.
-inline PlayerRecord MakeRecord(const std::string& playerName, const std::string& callerName) {
-  PlayerRecord r;
-  for (size_t i = 0; i < PlayerRecord::Size; ++i) r.Raw[i] = static_cast<uint8_t>(i * 7 + 3);
-  r.Raw[173] = 5;
-  r.Raw[182] = 25;
-  r = DecodePlayerRecord(std::string(reinterpret_cast<const char*>(r.Raw.data()), r.Raw.size()));
-  r.PlayerName = PadText(playerName, 20);
-  r.CallerName = PadText(callerName, 50);
-  r.WeaponName = PadText("Stick", 20);
-  r.ArmourName = PadText("Coat", 20);
-  r.HitPoints = 25;
-  r.MaxHitPoints = 40;
-  r.Experience = 1500;
-  r.GoldOnHand = 200;
-  r.Strength = 12;
-  r.Defence = 10;
-  r.Charm = 3;
-  r.Gems = 0;
-  r.HsFlag = 0;
-  r.DefeatCode = 1;
-  return r;
-}
-
 class DoorTest : public ::testing::Test {
  public:  // the failure table's steps arrange a test through it
   void SetUp() override {
@@ -81,7 +56,7 @@ class DoorTest : public ::testing::Test {
     door.State.CommandLine = "/CP" + doorDir + " /N1";
     WriteConfig();
     WriteDrop();
-    WritePlayers({MakeRecord("Bob", "Bob the Caller")});
+    WritePlayers({DoorFixture::MakePlayer("Bob", "Bob the Caller")});
   }
   void TearDown() override {
     std::filesystem::current_path(savedCwd);

@@ -66,7 +66,7 @@ TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
 }
 
 TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {
-  WritePlayers({MakeRecord("Eve", "Eve"), MakeRecord("Bob", "Bob the Caller")});
+  WritePlayers({DoorFixture::MakePlayer("Eve", "Eve"), DoorFixture::MakePlayer("Bob", "Bob the Caller")});
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
   door.State.Drop.PlayerNumber = 1;

@@ -8,7 +8,6 @@
 #include "platform/RuntimeError.h"
 
 namespace {
-using doortest::MakeRecord;
 using doortest::ErrorOf;
 
 std::string Bytes(const PlayerRecord& r) { return EncodePlayerRecord(r); }
@@ -44,7 +43,7 @@ TEST(PlayerRecord, CarriedFieldsComeBackByteForByte) {
 }
 
 TEST(PlayerRecord, NamedFieldsAtTheirOffsetsLittleEndian) {
-  PlayerRecord r = MakeRecord("Bob", "Bob the Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Bob the Caller");
   struct Int16Case {
     int16_t PlayerRecord::*member;
     size_t offset;
@@ -111,7 +110,7 @@ TEST(PlayerRecord, TextsAreNormalisedWhenWritten) {
 }
 
 TEST(PlayerRecord, TextsLongerThanTheirFieldAreCut) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   r.WeaponName = "A weapon name that is far too long";
   std::string b = Bytes(r);
   EXPECT_EQ(At(b, 82), 20);
@@ -119,7 +118,7 @@ TEST(PlayerRecord, TextsLongerThanTheirFieldAreCut) {
 }
 
 TEST(PlayerRecord, ByteFieldOutOfRangeIsError5) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   for (int16_t bad : {-1, 256, 300}) {
     r.DefeatCode = bad;
     EXPECT_EQ(ErrorOf([&] { Bytes(r); }), ErrorNumber::InvalidArgument) << bad;
@@ -133,10 +132,10 @@ TEST(PlayerRecord, NothingReadIsError5) {
 }
 
 TEST(PlayerRecord, PartialRecordReadsZerosForTheMissingBytes) {
-  std::string full = Bytes(MakeRecord("Bob", "Caller"));
+  std::string full = Bytes(DoorFixture::MakePlayer("Bob", "Caller"));
   PlayerRecord part = DecodePlayerRecord(full.substr(0, 118));
   EXPECT_EQ(part.PlayerName, PadText("Bob", 20));
-  EXPECT_EQ(part.GoldOnHand, 200);   // 109..112 present
+  EXPECT_EQ(part.GoldOnHand, 10000);  // 109..112 present
   EXPECT_EQ(part.Experience, 0);     // 158.. missing
   EXPECT_EQ(part.Raw[200], 0);
   EXPECT_EQ(Bytes(part).size(), PlayerRecord::Size);

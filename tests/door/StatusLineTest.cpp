@@ -6,7 +6,6 @@
 #include "platform/RuntimeError.h"
 
 namespace {
-using doortest::MakeRecord;
 
 struct NullScreenHost : LocalScreenHost {
   void SendToCaller(std::string_view) override {}
@@ -73,8 +72,17 @@ TEST_F(StatusRowTest, HiddenCursorIsNeitherShownNorMoved) {
   EXPECT_EQ(video.CursorRow, 3);
 }
 
-TEST(DebugLine, LayoutOfTheSpecExample) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+TEST(DebugLine, EachValueInItsField) {
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
+  r.HitPoints = 25;
+  r.MaxHitPoints = 40;
+  r.Experience = 1500;
+  r.GoldOnHand = 200;
+  r.Strength = 12;
+  r.Defence = 10;
+  r.Charm = 3;
+  r.Gems = 0;
+  r.HsFlag = 0;
   std::string line = BuildDebugLine(r);
   EXPECT_EQ(line, "Hp25    Mh40    Xp1500     Go200      St12    De10    Ch3     Ge0     HsF  ");
   EXPECT_EQ(line.size(), 75u);
@@ -83,7 +91,7 @@ TEST(DebugLine, LayoutOfTheSpecExample) {
 }
 
 TEST(DebugLine, NegativeValuesTakeOneMoreCharacter) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   r.HitPoints = -5;
   r.GoldOnHand = -200;
   std::string line = BuildDebugLine(r);
@@ -93,7 +101,7 @@ TEST(DebugLine, NegativeValuesTakeOneMoreCharacter) {
 }
 
 TEST(DebugLine, TenDigitValuesAreShownWhole) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   r.Experience = 2147483647;
   r.GoldOnHand = -2147483647 - 1;
   std::string line = BuildDebugLine(r);
@@ -102,7 +110,7 @@ TEST(DebugLine, TenDigitValuesAreShownWhole) {
 }
 
 TEST(DebugLine, HsFlagOutsideTheTableIsError9) {
-  PlayerRecord r = MakeRecord("Bob", "Caller");
+  PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   for (int16_t bad : {-1, 2, 100}) {
     r.HsFlag = bad;
     EXPECT_EQ(doortest::ErrorOf([&] { BuildDebugLine(r); }), ErrorNumber::SubscriptOutOfRange) << bad;
