@@ -1,4 +1,7 @@
 // Door start-up: from a fresh process to a door run for one caller.
+#include <algorithm>
+#include <cctype>
+
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
 #include "door/Door.h"
@@ -12,6 +15,24 @@ constexpr const char* kBanner[] = {
     "Gwnrt}%Ittwx",                                // 12 characters
     "Gwnrt}%ittw%kwfrj|twp%ktw%[FWS%fii2tsx%635",  // 42 characters
 };
+
+// The column of the first cursor report (ESC [ row ; column R) in an answer,
+// 0 when there is none.
+int ReportedColumn(std::string_view answer) {
+  for (size_t at = answer.find("\x1b["); at != std::string_view::npos; at = answer.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    auto number = [&] {
+      int value = -1;
+      for (; i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])); ++i)
+        value = std::min(std::max(value, 0) * 10 + (answer[i] - '0'), 9999);
+      return value;
+    };
+    if (number() < 0 || i >= answer.size() || answer[i++] != ';') continue;
+    const int column = number();
+    if (column >= 0 && i < answer.size() && answer[i] == 'R') return column;
+  }
+  return 0;
+}
 
 std::string Unscramble(std::string_view stored) {
   std::string text(stored);
@@ -57,6 +78,8 @@ Visit Door::StartDoor() {
     State.Run.LocalMode = true;
   } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
     return Visit::Ended;
+  } else if (State.Charset == CharsetChoice::Utf8) {
+    Term.Caller.Use(Charset::Utf8);
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
@@ -136,9 +159,17 @@ Visit Door::InitPort() {
   return Visit::Stay;
 }
 
+// The character set rides on the cursor-position request: from the start
+// of the row, one character whose UTF-8 form is three bytes (the shade B0),
+// then the request, then blanks over what was drawn. A UTF-8 terminal reports
+// column 2 (3 where it draws the shade wide), one that draws each byte
+// column 4. A plain-text caller gets the request alone, as before.
 Visit Door::DetectAnsi() {
   Line& line = Host.GetLine();
+  const bool askCharset = State.Charset == CharsetChoice::Auto && Term.AnsiMode == 1;
+  if (askCharset) line.WriteText("\r\xe2\x96\x91");
   line.WriteText("\x1b[6n");  // asks the caller's terminal for the cursor position
+  if (askCharset) line.WriteText("\r   \r");
   std::string answer;
   for (int tries = 1;; ++tries) {
     if (Wait(1000) == Visit::Ended) return Visit::Ended;
@@ -153,6 +184,10 @@ Visit Door::DetectAnsi() {
       line.WriteText("\x1b[1;24r");  // scrolling region rows 1 to 24
       line.WriteText("\x1b[?6h");    // origin mode
       State.Run.TerminalSetUp = true;
+      if (askCharset) {
+        const int column = ReportedColumn(answer);
+        Term.Caller.Use(column == 2 || column == 3 ? Charset::Utf8 : Charset::Cp437);
+      }
       return Visit::Stay;
     }
   }

@@ -11,6 +11,7 @@
 #include "door/DropFileFormat.h"
 #include "door/PlayerRecord.h"
 #include "door/TimeLimits.h"
+#include "term/CallerCharset.h"
 
 // Whether a way out writes the caller's record and drop file back.
 enum class WriteBack { Nothing, CallerData };
@@ -67,6 +68,7 @@ struct DoorState {
   // The inputs, each as its parser gave it.
   std::string CommandLine;  // the program's arguments joined with single blanks
   std::string StartFolder;  // where the door was started; relative folders are taken from it
+  CharsetChoice Charset = CharsetChoice::Auto;  // PAWNSHOP_CHARSET
   CommandLineValues Command;
   ConfigurationValues Config;
   DropFileValues Drop;

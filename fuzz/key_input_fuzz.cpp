@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ColorOutput output(screen, platform.line, ansiMode);
   RecordingClient client;
   platform.line.SetCarrierLostHandler([&client] { client.carrierLost = true; });
-  KeyInput input(platform, output, screen, client);
+  KeyInput input(platform, platform.line, output, screen, client);
   const bool lines = (data[0] >> 1) & 1;
 
   try {

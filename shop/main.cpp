@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "door/CommandLine.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   LinuxPlatform platform(Cp437ToUnicode, 0, 1);
   Door door(platform);
   door.State.CommandLine = JoinArguments(argc, argv);
+  door.State.Charset = ParseCharsetChoice(std::getenv("PAWNSHOP_CHARSET"));
   try {
     Shop shop(door);
     return door.RunVisit([&] { return shop.Run(); }).Code;

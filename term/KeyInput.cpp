@@ -30,9 +30,9 @@ KeyKind Classify(std::string_view key) {
 
 }  // namespace
 
-KeyInput::KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen,
+KeyInput::KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen,
                    KeyWaitClient& client)
-    : platform_(platform), output_(output), screen_(screen), client_(client) {}
+    : platform_(platform), line_(line), output_(output), screen_(screen), client_(client) {}
 
 std::optional<std::string> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
 
@@ -92,7 +92,7 @@ std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
 }
 
 std::string KeyInput::DrainInput() {
-  std::string text = platform_.GetLine().TakeWaiting(kMaxDrain);
+  std::string text = line_.TakeWaiting(kMaxDrain);
   if (!text.empty()) afterCr_ = text.back() == kCr;
   return text;
 }
@@ -125,9 +125,8 @@ bool KeyInput::TakeKey(InputReady where, std::string& key) {
 // A raw client (netcat and the like) ends a line with a lone LF: that is
 // Enter too, and the LF of CR LF is part of the CR's Enter.
 bool KeyInput::TakeLineKey(std::string& key) {
-  Line& line = platform_.GetLine();
-  while (line.CharWaiting() != 0) {
-    const auto byte = static_cast<char>(line.ReadChar());
+  while (line_.CharWaiting() != 0) {
+    const auto byte = static_cast<char>(line_.ReadChar());
     const bool endOfCrLf = byte == kLf && afterCr_;
     afterCr_ = byte == kCr;
     if (endOfCrLf) continue;

@@ -35,7 +35,8 @@ class KeyInput {
   // A typed line keeps this many characters; keys past them are dropped.
   static constexpr size_t MaxLineLength = 255;
 
-  KeyInput(Platform& platform, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
+  // `line`: the caller's line, as the caller's character set reads it.
+  KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
 
   // The key, or the line typed (at most MaxLineLength characters); none
   // when the visit ended during the wait.
@@ -53,6 +54,7 @@ class KeyInput {
   bool TakeLineKey(std::string& key);
 
   Platform& platform_;
+  Line& line_;
   ColorOutput& output_;
   LocalScreen& screen_;
   KeyWaitClient& client_;

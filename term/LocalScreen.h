@@ -46,6 +46,8 @@ class LocalScreen {
   void Prepare();
 
   void LocalWrite(std::string_view text);
+  // Whether a byte outside a sequence is drawn (not acted on as a control).
+  static bool IsGlyph(uint8_t byte);
   void LocalPutChar(uint8_t byte);
   void ClearWindow();
   void ScrollWindow();
@@ -111,7 +113,6 @@ class LocalScreen {
   void ApplyRendition(int16_t value);
 
   // Plain bytes.
-  static bool IsGlyph(uint8_t byte);
   void PutGlyph(uint8_t byte);
   void PutGlyphs(std::string_view glyphs);
   void CarriageReturn();

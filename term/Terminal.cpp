@@ -5,10 +5,11 @@
 Terminal::Terminal(Platform& platform, KeyWaitClient& client)
     : platform_(platform),
       Screen(platform.Video(), *this),
-      Output(Screen, platform.GetLine(), AnsiMode),
-      Input(platform, Output, Screen, client) {}
+      Caller(platform.GetLine()),
+      Output(Screen, Caller, AnsiMode),
+      Input(platform, Caller, Output, Screen, client) {}
 
-void Terminal::SendToCaller(std::string_view bytes) { platform_.GetLine().WriteText(bytes); }
+void Terminal::SendToCaller(std::string_view bytes) { Caller.WriteText(bytes); }
 
 // The program waits for the tone's length, as it did with the speaker.
 void Terminal::Tone(int hertz, int milliseconds) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "term/CallerCharset.h"
 #include "term/ColorOutput.h"
 #include "term/KeyInput.h"
 #include "term/LocalScreen.h"
@@ -16,6 +17,7 @@ class Terminal : private LocalScreenHost {
 
   int16_t AnsiMode = 0;
   LocalScreen Screen;
+  CharsetLine Caller;  // the caller's line in the caller's character set
   ColorOutput Output;
   KeyInput Input;
 

@@ -5,6 +5,11 @@
 
 namespace {
 using namespace doortest;
+using namespace std::string_literals;
+
+// An ANSI caller's probe with PAWNSHOP_CHARSET unset: the shade B0 in UTF-8
+// from the row's start, the cursor request, blanks over the shade.
+constexpr char kCharsetProbe[] = "\r\xe2\x96\x91\x1b[6n\r   \r";
 
 class RemoteStartTest : public DoorTest {
  protected:
@@ -26,7 +31,7 @@ TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(door.Term.AnsiMode, 1);
-  EXPECT_EQ(host.line.sent.rfind("\x1b[6n\x1b[1;24r\x1b[?6h", 0), 0u);
+  EXPECT_EQ(host.line.sent.rfind(kCharsetProbe + "\x1b[1;24r\x1b[?6h"s, 0), 0u);
   EXPECT_TRUE(host.console.tones.empty());
   EXPECT_EQ(host.sleptMs, 2000);
   // The reset to white on black, then the clearing.
@@ -45,7 +50,7 @@ TEST_F(RemoteStartTest, SilentTerminalBeepsAndGetsPlainText) {
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(door.Term.AnsiMode, 0);
   EXPECT_EQ(host.console.tones, (std::vector<std::pair<int, int>>{{3000, 495}}));
-  EXPECT_EQ(host.line.sent, "\x1b[6n\f");
+  EXPECT_EQ(host.line.sent, kCharsetProbe + "\f"s);
   EXPECT_EQ(host.sleptMs, 1000 + 3000 + 495);
 }
 
@@ -64,6 +69,57 @@ TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
   EXPECT_EQ(door.Term.AnsiMode, 0);
   EXPECT_EQ(host.line.sent, "\x1b[6n\x1b[1;24r\x1b[?6h\f");
 }
+
+// What the probe sends and what it settles, for each PAWNSHOP_CHARSET, drop
+// file and answer; then what the caller gets for a full block (CP437 DB).
+struct CharsetCase {
+  const char* Title;
+  CharsetChoice Choice;
+  const char* AnsiLevel;
+  std::string Answer;  // in the probe's first second
+  std::string Probe;
+  Charset Settled;
+  std::string Block;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.Title; }
+
+class CharsetProbeTest : public RemoteStartTest, public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(CharsetProbeTest, SettlesTheCallersCharacterSet) {
+  const CharsetCase& c = GetParam();
+  drop[2] = c.AnsiLevel;
+  WriteDrop();
+  door.State.Charset = c.Choice;
+  host.onSleep = [&](FakePlatform& p) {
+    if (++sleeps == 2) p.line.available += c.Answer;  // the banner's sleep first
+  };
+  ASSERT_FALSE(Start().has_value());
+  EXPECT_EQ(host.line.sent.substr(0, c.Probe.size()), c.Probe);
+  EXPECT_EQ(door.Term.Caller.InUse(), c.Settled);
+  host.line.sent.clear();
+  door.Term.Output.PrintInColor(0, 0, 0, "\xdb", LineEnd::None);
+  EXPECT_EQ(host.line.sent, c.Block);
+  EXPECT_EQ(host.video.CharAt(1, 1), 0xdb) << "the local screen keeps CP437";
+}
+
+const std::string kBareProbe = "\x1b[6n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CharsetProbeTest,
+    ::testing::Values(
+        CharsetCase{"OneCellIsUtf8", CharsetChoice::Auto, "3", "\x1b[5;2R", kCharsetProbe, Charset::Utf8, "█"},
+        CharsetCase{"AWideCellIsUtf8", CharsetChoice::Auto, "3", "\x1b[5;3R", kCharsetProbe, Charset::Utf8, "█"},
+        CharsetCase{"ThreeCellsAreCp437", CharsetChoice::Auto, "3", "\x1b[5;4R", kCharsetProbe, Charset::Cp437, "\xdb"},
+        CharsetCase{"AnotherColumnIsCp437", CharsetChoice::Auto, "3", "\x1b[05;12R", kCharsetProbe, Charset::Cp437, "\xdb"},
+        CharsetCase{"AnAnswerWithoutReportIsCp437", CharsetChoice::Auto, "3", "\x1b[2", kCharsetProbe, Charset::Cp437, "\xdb"},
+        CharsetCase{"AReportAfterTypedKeys", CharsetChoice::Auto, "3", "x\x1b[A\x1b[1;2R", kCharsetProbe, Charset::Utf8, "█"},
+        CharsetCase{"NoAnswerIsPlainCp437", CharsetChoice::Auto, "3", "", kCharsetProbe, Charset::Cp437, "\xdb"},
+        CharsetCase{"APlainTextCallerIsNotAsked", CharsetChoice::Auto, "1", "\x1b[5;2R", kBareProbe, Charset::Cp437, "\xdb"},
+        CharsetCase{"Utf8AsksNothing", CharsetChoice::Utf8, "3", "\x1b[5;4R", kBareProbe, Charset::Utf8, "█"},
+        CharsetCase{"Utf8ForAPlainTextCallerToo", CharsetChoice::Utf8, "1", "", kBareProbe, Charset::Utf8, "█"},
+        CharsetCase{"Cp437AsksNothing", CharsetChoice::Cp437, "3", "\x1b[5;2R", kBareProbe, Charset::Cp437, "\xdb"}),
+    [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.Title); });
 
 // Every way out that still has a line gives the caller's terminal back its
 // whole screen and origin mode, after the visit's last byte and only then.
@@ -108,7 +164,7 @@ TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
 TEST_F(RemoteStartTest, ASilentTerminalGetsNoReset) {
   ASSERT_FALSE(Start().has_value());
   ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
-  EXPECT_EQ(host.line.sent, "\x1b[6n\f");
+  EXPECT_EQ(host.line.sent, kCharsetProbe + "\f"s);
 }
 
 INSTANTIATE_TEST_SUITE_P(

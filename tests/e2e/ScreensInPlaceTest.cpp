@@ -1,7 +1,8 @@
 // A whole visit on a terminal that does not home the cursor when it clears
 // (tmux, like xterm): the door on a tmux pane's pty in FOSSIL mode, and
 // pawnshop-admin watch beside it showing the local screen. Each screen must
-// stand on the caller's terminal where it stands on the local screen.
+// stand on the caller's terminal where it stands on the local screen, glyph
+// for glyph: tmux reads UTF-8, and the door's probe finds that out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,21 +18,9 @@ using namespace std::chrono;
 
 constexpr int kCallerRows = 24;  // row 25 is the sysop's status line
 
-// The door sends CP437 to this UTF-8 terminal, which drops the bytes it
-// cannot read: where the glyphs stand is compared, not which they are.
-std::string WithoutGlyphs(const std::string& line) {
-  std::string out;
-  for (char c : line) {
-    if ((c & 0xC0) == 0x80) continue;  // the rest of a UTF-8 character
-    out += (c & 0x80) ? ' ' : c;
-  }
-  return out.substr(0, out.find_last_not_of(' ') + 1);
-}
-
 std::vector<std::string> TopRows(TmuxPanes& panes, const std::string& pane) {
   std::vector<std::string> lines = panes.Lines(pane);
   lines.resize(kCallerRows);
-  for (std::string& line : lines) line = WithoutGlyphs(line);
   return lines;
 }
 
@@ -76,6 +65,7 @@ TEST(ScreensInPlace, EachScreenOfAVisitStandsWhereTheLocalScreenHasIt) {
       {"Space", "eturn to VARN"},
       {"r", "Pausing for five seconds"},
   };
+  bool sawShades = false;
   for (const Step& step : steps) {
     if (*step.Keys) panes.Keys("caller", step.Keys);
     ASSERT_TRUE(panes.WaitForText("caller", step.Shows)) << step.Keys << "\n" << panes.Text("caller");
@@ -87,8 +77,12 @@ TEST(ScreensInPlace, EachScreenOfAVisitStandsWhereTheLocalScreenHasIt) {
       local = TopRows(panes, "sysop");
     } while (caller != local && steady_clock::now() < end);
     ASSERT_EQ(Joined(caller), Joined(local)) << "after " << step.Keys << ", waiting for " << step.Shows;
+    const std::string shown = Joined(caller);
+    EXPECT_EQ(shown.find("\xef\xbf\xbd"), std::string::npos) << "a replacement character\n" << shown;
+    sawShades = sawShades || shown.find("░▒▓██") != std::string::npos;
   }
   EXPECT_EQ(panes.WaitExit("caller", seconds(20)), std::optional<int>(0)) << panes.Text("caller");
+  EXPECT_TRUE(sawShades) << "the tip's banner was not drawn in its four shades";
 }
 
 }  // namespace
