@@ -67,7 +67,8 @@ Visit Door::StartDoor() {
   }
   if (ClaimNode() == Visit::Ended) return Visit::Ended;
   // The node's console can be watched from here on (pawnshop-admin watch).
-  Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
+  std::string unshared = Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
+  if (!unshared.empty() && AppendErrorLog(unshared) == StepOutcome::Ended) return Visit::Ended;
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   if (LoadPlayerRecord() == Visit::Ended) return Visit::Ended;
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))

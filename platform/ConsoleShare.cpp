@@ -2,11 +2,13 @@
 
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/LocalSocket.h"
@@ -43,14 +45,22 @@ bool ConsoleShare::Open(const std::string& folder, int node) {
   if (IsOpen()) return true;
   // Absolute: the door changes its current folder after start-up.
   char* real = realpath(folder.c_str(), nullptr);
-  if (!real) return false;
+  name_ = ConsoleSocketName(node);
+  if (!real) return Unoffered(folder + "/" + name_, errno);
   folder_ = real;
   free(real);
-  name_ = ConsoleSocketName(node);
   node_ = node;
   listenFd_ = ListenInFolder(folder_, name_, inode_);
   started_ = time(nullptr);
-  return IsOpen();
+  return IsOpen() || Unoffered(SocketPath(), errno);
+}
+
+// Nobody can watch or list the node then; the sysop learns why from the log.
+bool ConsoleShare::Unoffered(const std::string& path, int error) {
+  struct stat st;
+  std::string what = lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? " is a folder" : ": " + std::string(std::strerror(error));
+  problem_ = path + what + ": the console cannot be watched (pawnshop-admin watch, nodes) on this node";
+  return false;
 }
 
 std::string ConsoleShare::SocketPath() const { return folder_ + "/" + name_; }

@@ -35,8 +35,9 @@ class ConsoleShare {
   ConsoleShare& operator=(const ConsoleShare&) = delete;
 
   // Offers the console at folder/pawnshop-node<node>.sock; false when the
-  // socket cannot be made (the door runs on without it).
+  // socket cannot be made (the door runs on without it), and Problem() says why.
   bool Open(const std::string& folder, int node);
+  const std::string& Problem() const { return problem_; }
   bool IsOpen() const { return listenFd_ >= 0; }
   std::string SocketPath() const;
 
@@ -67,6 +68,7 @@ class ConsoleShare {
 
  private:
   struct Client;
+  bool Unoffered(const std::string& path, int error);
   void Accept();
   void Read(Client& client);
   void Handle(Client& client, const ShareRequest& request);
@@ -79,6 +81,7 @@ class ConsoleShare {
 
   const VideoMemory& video_;
   std::string folder_, name_;
+  std::string problem_;
   int node_ = 0;
   int listenFd_ = -1;
   ino_t inode_ = 0;

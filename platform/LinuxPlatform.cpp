@@ -48,8 +48,8 @@ void LinuxPlatform::RestoreTerminals() {
   watched_.Restore();
 }
 
-void LinuxPlatform::ShareConsole(const std::string& doorFolder, int node) {
-  share_.Open(doorFolder, node);
+std::string LinuxPlatform::ShareConsole(const std::string& doorFolder, int node) {
+  return share_.Open(doorFolder, node) ? std::string() : share_.Problem();
 }
 
 void LinuxPlatform::DescribeNode(std::string_view caller, int minutesLeft) {

@@ -29,7 +29,7 @@ class LinuxPlatform : public Platform {
   void Sleep(int milliseconds) override;
   InputReady WaitForInput(int milliseconds) override;
   bool TerminationRequested() override;
-  void ShareConsole(const std::string& doorFolder, int node) override;
+  std::string ShareConsole(const std::string& doorFolder, int node) override;
   void DescribeNode(std::string_view caller, int minutesLeft) override;
   NodeClaim ClaimNode(const std::string& doorFolder, int node) override { return nodeLock_.Claim(doorFolder, node); }
   void TellOperator(std::string_view text) override;

@@ -43,7 +43,8 @@ class Platform {
 
   // Offers the console (screen and keyboard) to the sysop's watchers from
   // now on, through the door's folder; nothing where there is no such thing.
-  virtual void ShareConsole(const std::string& /*doorFolder*/, int /*node*/) {}
+  // Why it could not be offered, for the log; empty when it is.
+  virtual std::string ShareConsole(const std::string& /*doorFolder*/, int /*node*/) { return {}; }
   // Who is on the node and the minutes left, for the sysop's list of nodes.
   virtual void DescribeNode(std::string_view /*caller*/, int /*minutesLeft*/) {}
   // Claims the node number in the door's folder for this run (one door per

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "CallerSession.h"
@@ -222,6 +223,20 @@ TEST(Nodes, ListsTheRunningNodesAndNoneThatEndedOrWasKilled) {
   EXPECT_NE(LineOf(again, "Alice Other").find("   2  "), std::string::npos) << again;
   EXPECT_NE(again.find("1 node running"), std::string::npos) << again;
   ASSERT_TRUE(other->LeaveShop());
+}
+
+// A folder where node 1's socket belongs: the visit goes on unwatched, and
+// the log tells the sysop why nodes and watch do not see the node.
+TEST(Nodes, AFolderAtTheSocketsPathIsLogged) {
+  ShopWorld world;
+  const std::string socketPath = world.fixture.DoorDir + "/" + ConsoleSocketName(1);
+  ASSERT_TRUE(std::filesystem::create_directory(socketPath));
+  CallerSession bob(world.fixture);
+  ASSERT_TRUE(bob.EnterShop());
+  EXPECT_EQ(world.LastLogMessage(),
+            socketPath + " is a folder: the console cannot be watched (pawnshop-admin watch, nodes) on this node");
+  ASSERT_TRUE(bob.LeaveShop());
+  EXPECT_TRUE(std::filesystem::is_directory(socketPath));
 }
 
 }  // namespace

@@ -355,6 +355,19 @@ TEST(ConsoleShareSocket, TheSocketComesIntoTheFolderOnlyByItsMove) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "the private folder stayed";
 }
 
+// Nothing can be offered where a folder holds the socket's name: the door
+// runs on without it, and says why for the log.
+TEST(ConsoleShareSocket, AFolderAtTheSocketsPathIsSaid) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / ConsoleSocketName(1)).c_str(), 0700), 0);
+  VideoMemory video;
+  ConsoleShare share(video);
+  EXPECT_FALSE(share.Open(dir.path.string(), 1));
+  EXPECT_EQ(share.Problem(), dir / ConsoleSocketName(1) +
+                                 " is a folder: the console cannot be watched (pawnshop-admin watch, nodes) on this node");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / ConsoleSocketName(1)));
+}
+
 TEST(ConsoleShareSocket, ANewerDoorsSocketIsNotRemovedByTheOlder) {
   TempDir dir;
   VideoMemory video;
