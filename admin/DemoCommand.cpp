@@ -101,16 +101,23 @@ void WriteConfiguration(const DemoPaths& paths, std::ostream& out) {
       << "/, error log in " << paths.Door << "/)\n";
 }
 
-// Local mode (port 0), ANSI, an hour, no fairy: what VARN writes for a
-// caller at the sysop's own keyboard.
-void WriteDropFile(const DemoPaths& paths, int recordNumber, const PlayerRecord& player,
+// Where the demo's caller sits: at the sysop's own keyboard, or on the
+// door's standard input and output (a FOSSIL node: a pty, a socket).
+enum class DemoLine { Local, Fossil };
+
+// Local mode (port 0) or port 1 through FOSSIL, ANSI, an hour, no fairy:
+// what VARN writes for such a caller.
+void WriteDropFile(const DemoPaths& paths, int recordNumber, const PlayerRecord& player, DemoLine line,
                    std::ostream& out) {
+  const bool fossil = line == DemoLine::Fossil;
   std::vector<std::string> lines = {
       std::to_string(recordNumber - 1), DemoAnsi, "0", "", "", TrimRight(player.PlayerName),
-      TrimRight(PadText(player.CallerName, 30)), "LOCAL", "0", "0", "0", "LOCAL", "0", "0"};
+      TrimRight(PadText(player.CallerName, 30)), "LOCAL", fossil ? "1" : "0", "0", "0",
+      fossil ? "FOSSIL" : "LOCAL", "0", "0"};
   WriteFile(paths.DropFile(), BuildDropFile(lines, 0, DemoMinutes));
   out << "wrote  " << paths.DropFile() << "  (player " << recordNumber << " "
-      << QuotedText(player.PlayerName) << ", local mode, ANSI, " << DemoMinutes << " minutes)\n";
+      << QuotedText(player.PlayerName) << (fossil ? ", FOSSIL on standard input and output" : ", local mode")
+      << ", ANSI, " << DemoMinutes << " minutes)\n";
 }
 
 void WritePlayerFile(const DemoPaths& paths, std::ostream& out) {
@@ -149,12 +156,12 @@ PlayerRecord StoredPlayer(const DemoPaths& paths, int n) {
   return file.Records[n - 1];
 }
 
-void WriteWholeDemo(const DemoPaths& paths, int player, std::ostream& out) {
+void WriteWholeDemo(const DemoPaths& paths, int player, DemoLine line, std::ostream& out) {
   MakeFolder(paths.Door, out);
   MakeFolder(paths.Game, out);
   WriteConfiguration(paths, out);
   WritePlayerFile(paths, out);
-  WriteDropFile(paths, player, DemoRecord(DemoPlayers[player - 1]), out);
+  WriteDropFile(paths, player, DemoRecord(DemoPlayers[player - 1]), line, out);
   ResetRegister(paths, out);
 }
 
@@ -169,6 +176,7 @@ void ShowHowToPlay(const DemoPaths& paths, std::ostream& out) {
 int Run(Arguments& args, std::ostream& out) {
   bool force = args.TakeFlag("--force");
   bool resetRegister = args.TakeFlag("--reset-register");
+  const DemoLine line = args.TakeFlag("--fossil") ? DemoLine::Fossil : DemoLine::Local;
   std::optional<std::string> playerText = args.TakeValue("--player");
   std::vector<std::string> words = args.Positionals(1, 1);
   int player = playerText ? static_cast<int>(args.WholeNumber(*playerText, "--player", 1, 32768))
@@ -185,13 +193,14 @@ int Run(Arguments& args, std::ostream& out) {
       if (player > DemoPlayerCount) {
         args.Fail("--player must be from 1 to " + std::to_string(DemoPlayerCount));
       }
-      WriteWholeDemo(paths, player, out);
-    } else if (!playerText && !resetRegister) {
+      WriteWholeDemo(paths, player, line, out);
+    } else if (!playerText && !resetRegister && line == DemoLine::Local) {
       throw AdminFailure{AdminExit::Problem,
-                         words[0] + " already holds a demo; --player N and --reset-register "
+                         words[0] + " already holds a demo; --player N, --fossil and --reset-register "
                                     "change it, --force writes it afresh"};
     } else {
-      if (playerText) WriteDropFile(paths, player, StoredPlayer(paths, player), out);
+      if (playerText || line == DemoLine::Fossil)
+        WriteDropFile(paths, player, StoredPlayer(paths, player), line, out);
       if (resetRegister) ResetRegister(paths, out);
     }
   } catch (const RuntimeError& error) {
@@ -204,7 +213,7 @@ int Run(Arguments& args, std::ostream& out) {
 }  // namespace
 
 const AdminCommand DemoCommand{
-    "demo", "DIR [--player N] [--reset-register] [--force]",
+    "demo", "DIR [--player N] [--fossil] [--reset-register] [--force]",
     "Writes a demo to play the shop in local mode: DIR/door and DIR/game for node 1.",
     "DIR/door/BRIMOX1.DAT   the door's configuration for node 1, pointing at DIR/game/\n"
     "DIR/game/PLAYER.DAT    five players: 1 rich, 2 poor, 3 strong, 4 weak,\n"
@@ -214,6 +223,8 @@ const AdminCommand DemoCommand{
     "Folders are made as needed. When DIR holds no demo yet the whole demo is written;\n"
     "when it does, only what the options ask for:\n"
     "  --player N         writes a fresh INFO.1 for player N of the demo's PLAYER.DAT\n"
+    "  --fossil           the same, with the caller on the door's standard input and output\n"
+    "                     (port 1, FOSSIL): for a socket from socat, inetd or systemd\n"
     "  --reset-register   removes the door's visit register (DIR/door/PAWN.AMT, PAWN.DAT),\n"
     "                     so every caller may enter again today\n"
     "  --force            writes the whole demo again, players and register included\n"

@@ -41,6 +41,8 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/pawnshop.1.gz ${CMAKE_BINARY_DIR}/pa
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/BRIMOX1.DAT.example README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/examples/pawnshop.socket docs/examples/pawnshop@.service
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME pawnshop)
 set(CPACK_PACKAGE_VENDOR "Pawnshop maintainers")

@@ -110,6 +110,25 @@ TEST(DemoCommand, PlayerOptionWritesOnlyTheDropFileForThatRecord) {
   EXPECT_EQ(d.Read(d.Config), config);
 }
 
+// The door reads the demo's caller as at the sysop's keyboard, or with
+// --fossil on its standard input and output, whichever player it is.
+TEST(DemoCommand, FossilPutsTheCallerOnTheDoorsStandardInputAndOutput) {
+  DemoFolder d;
+  DropFileValues local = ParseDropFile(DoorLines(d.DropFile, DropFileLines));
+  EXPECT_EQ(local.PortNumber, 0);
+  EXPECT_FALSE(local.UseFossil);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"demo", "demo", "--fossil"},
+                                              {"demo", "demo", "--fossil", "--player", "3"}}) {
+    AdminResult r = d.Run(args);
+    ASSERT_EQ(r.Exit, 0) << r.Err;
+    DropFileValues drop = ParseDropFile(DoorLines(d.DropFile, DropFileLines));
+    EXPECT_EQ(drop.PortNumber, 1);
+    EXPECT_TRUE(drop.UseFossil);
+    EXPECT_EQ(drop.PlayerNumber, args.size() == 3 ? 0 : 2);
+    EXPECT_NE(r.Out.find("FOSSIL"), std::string::npos) << r.Out;
+  }
+}
+
 TEST(DemoCommand, PlayerOptionTakesTheNameThePlayerFileHoldsNow) {
   DemoFolder d;
   PlayerRecord second = d.Player(2);
