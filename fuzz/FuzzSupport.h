@@ -22,16 +22,12 @@ inline void Require(bool ok, const char* what) {
   std::abort();
 }
 
-// Cursor, window and write position inside the 80 x 25 screen.
-inline void RequireScreenInBounds(const LocalScreen& s, size_t videoBytes) {
-  const ScreenWindow& w = s.Window();
+// The cursor inside the window of all 80 columns and rows 1 to `bottom`
+// (24 as start-up leaves it, 25 as the exit sets it).
+inline void RequireCursorInWindow(const LocalScreen& s, int bottom = VideoMemory::Rows - 1) {
   const ScreenPosition cursor = s.Cursor();
-  Require(w.Top >= 1 && w.Bottom <= VideoMemory::Rows, "window rows");
-  Require(w.Left >= 1 && w.Right <= VideoMemory::Columns, "window columns");
-  Require(cursor.Row >= w.Top && cursor.Row <= w.Bottom, "cursor row");
-  Require(cursor.Column >= w.Left && cursor.Column <= w.Right, "cursor column");
-  Require(s.WriteOffset() >= 0 && s.WriteOffset() + 1 < static_cast<int32_t>(videoBytes), "write offset");
-  Require(s.ParamCount() >= 0 && s.ParamCount() <= 10, "parameter count");
+  Require(cursor.Row >= 1 && cursor.Row <= bottom, "cursor row");
+  Require(cursor.Column >= 1 && cursor.Column <= VideoMemory::Columns, "cursor column");
 }
 
 // Every escape byte that we generated starts a complete colour sequence

@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!textHasEscape) {
     if (ansiMode == 1) Require(ColorSequencesComplete(sent), "complete colour sequences");
     else Require(sent.find('\x1b') == std::string::npos, "no escape byte to a plain caller");
-    Require(screen.Escape() == EscapeState::Normal, "the local screen is not left inside a sequence");
+    Require(NextGlyphAttribute(screen, video) >= 0, "the local screen is not left inside a sequence");
     if (ansiMode != 1 && !hostCoded && text.find('|') == std::string::npos)
       Require(sent == text + (lineEnd == LineEnd::NewLine ? "\r\n" : ""), "text without codes is sent as it is");
   }
-  RequireScreenInBounds(screen, video.Bytes.size());
+  RequireCursorInWindow(screen);
   return 0;
 }

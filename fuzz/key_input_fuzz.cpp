@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         got = input.GetKey();
         if (got) RequireKey(*got);
       }
-      RequireScreenInBounds(screen, video.Bytes.size());
+      RequireCursorInWindow(screen);
       if (!got) {
         Require(client.carrierLost, "a wait ends with no key only when the visit ended");
         break;
@@ -119,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(std::string_view(e.what()) == "FakePlatform: script ran dry", "only the end of the script");
   }
   Require(client.waits >= 1 && client.passes >= client.waits, "every wait runs its passes");
-  RequireScreenInBounds(screen, video.Bytes.size());
+  RequireCursorInWindow(screen);
   return 0;
 }

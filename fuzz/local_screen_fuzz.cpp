@@ -25,12 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   atOnce.LocalWrite(std::string_view(reinterpret_cast<const char*>(data), size));
   for (size_t i = 0; i < size; ++i) {
     screen.LocalPutChar(data[i]);
-    RequireScreenInBounds(screen, video.Bytes.size());
+    RequireCursorInWindow(screen, fullScreen ? VideoMemory::Rows : VideoMemory::Rows - 1);
   }
   Require(atOnceVideo.Bytes == video.Bytes && atOnce.Cursor().Row == screen.Cursor().Row &&
-              atOnce.Cursor().Column == screen.Cursor().Column && atOnce.Attribute() == screen.Attribute() &&
-              atOnce.Escape() == screen.Escape(),
+              atOnce.Cursor().Column == screen.Cursor().Column,
           "one text draws what its bytes draw");
+  // And leaves the parser as they do: the same byte after them draws the same.
+  atOnce.LocalWrite("@");
+  screen.LocalPutChar('@');
+  Require(atOnceVideo.Bytes == video.Bytes, "one text leaves the state its bytes leave");
   // Row 25 belongs to the status line: the 24-row window never touches it.
   if (!fullScreen)
     for (int c = 1; c <= VideoMemory::Columns; ++c)

@@ -13,6 +13,9 @@ struct VideoMemory {
   // Two bytes a cell, character then attribute, row by row (page 0).
   std::array<uint8_t, Columns * Rows * 2> Bytes{};
 
+  // Video mode 7: a monochrome adapter. The Linux console is a colour one.
+  bool Monochrome = false;
+
   // Hardware cursor, 1-based screen coordinates.
   bool CursorShown = false;
   int CursorRow = 1;

@@ -45,7 +45,7 @@ void LocalScreen::Prepare() {
   attribute_ = kPlainAttribute;
   sequence_.State = EscapeState::Normal;
   cursorVisible_ = false;
-  monoDisplay_ = false;  // the stand-in is a colour adapter
+  monoDisplay_ = video_.Monochrome;
   SetWindow(1, 1, kScreenColumns, kScreenRows - 1);
 }
 

@@ -41,8 +41,8 @@ class LocalScreen {
 
   LocalScreen(VideoMemory& video, LocalScreenHost& host);
 
-  // Start-up preparation: Attribute 7, state Normal, cursor hidden, colour
-  // adapter, window rows 1-24.
+  // Start-up preparation: Attribute 7, state Normal, cursor hidden, the
+  // adapter as the video memory tells it, window rows 1-24.
   void Prepare();
 
   void LocalWrite(std::string_view text);
@@ -57,29 +57,17 @@ class LocalScreen {
   void SetWindow(int left, int top, int right, int bottom);
   void ReportCursor(int column, int row);
 
-  // Read-only views: the cells as drawn (status row included), the cursor,
-  // the window and where the parser is.
-  const VideoMemory& Cells() const { return video_; }
+  // The local cursor, where the hardware cursor goes back after row 25.
   ScreenPosition Cursor() const { return cursor_; }
-  const ScreenWindow& Window() const { return window_; }
-  int16_t RowStride() const { return rowStride_; }
-  int32_t WriteOffset() const;
-  EscapeState Escape() const { return sequence_.State; }
-  int ParamCount() const { return sequence_.ParamCount; }
 
-  // The attribute of written, cleared and scrolled cells; the exit and the
-  // colour output set it directly.
-  uint8_t Attribute() const { return attribute_; }
+  // The attribute of written, cleared and scrolled cells; the exit sets it
+  // directly.
   void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
 
   // The hardware cursor shows at the local cursor only while a line is
   // typed; it follows from the next move or write on.
   bool CursorVisible() const { return cursorVisible_; }
   void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
-
-  // A monochrome adapter takes bright, blink and reverse but no colours.
-  bool MonoDisplay() const { return monoDisplay_; }
-  void SetMonoDisplay(bool mono) { monoDisplay_ = mono; }
 
  private:
   // The control sequence being read.
@@ -122,6 +110,8 @@ class LocalScreen {
   void NextRow();
   void MoveCursor(int row, int column);
 
+  // Where the next glyph goes in the video memory.
+  int32_t WriteOffset() const;
   // The one narrow point for single cells; ignores offsets off the buffer.
   void StoreCell(int32_t offset, uint8_t character);
   void StoreCells(int32_t offset, std::string_view characters);
@@ -133,7 +123,7 @@ class LocalScreen {
   ScreenPosition saved_;
   ScreenWindow window_;
   int16_t rowStride_ = VideoMemory::RowStride;
-  bool monoDisplay_ = false;
+  bool monoDisplay_ = false;  // bright, blink and reverse, but no colours
   bool cursorVisible_ = false;
   Sequence sequence_;
 };

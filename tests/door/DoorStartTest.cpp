@@ -137,7 +137,7 @@ TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
   EXPECT_EQ(ReadFile(DropPath()), dropBefore);
   EXPECT_EQ(testkit::TemporaryDropFiles(gameDir), std::vector<std::string>{});
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(door.Term.Screen.Window().Bottom, 25);
+  EXPECT_EQ(WindowBottom(door.Term.Screen), 25);
 }
 
 const std::string kNoConfig = "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...";

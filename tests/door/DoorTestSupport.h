@@ -37,6 +37,12 @@ using testkit::ReadFile;
 using testkit::SplitCrLf;
 using testkit::WriteFile;
 
+// The bottom row of the local screen's window: where a move far down stops.
+inline int WindowBottom(LocalScreen& screen) {
+  screen.LocalWrite("\x1b[99;1H");
+  return screen.Cursor().Row;
+}
+
 // The drop file as VARN writes it, line by line (index = line - 1): Bob,
 // local, 30 minutes left.
 struct DropFileLines {

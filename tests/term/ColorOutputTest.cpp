@@ -28,7 +28,7 @@ TEST_F(ColorOutputTest, EveryForegroundSendsItsSequenceAndShowsLocallyInThatColo
     ColorOutput fresh{freshScreen, freshLine, ansiMode};
     fresh.SetColor(fg, 0, 0);
     EXPECT_EQ(freshLine.pieces, Pieces{kForegroundSequences[fg]}) << "fg " << fg;
-    EXPECT_EQ(freshScreen.Attribute(), fg) << "fg " << fg;
+    EXPECT_EQ(NextGlyphAttribute(freshScreen, video), fg) << "fg " << fg;
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(ColorOutputTest, SetColorWithoutAnsiSendsNothing) {
   output.SetColor(12, 1, 1);
   EXPECT_TRUE(line.pieces.empty());
   EXPECT_EQ(output.CurrentColor, (ColorTriple{12, 1, 1}));
-  EXPECT_EQ(screen.Attribute(), 7);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 7);
 }
 
 const std::string kMenuLine = std::string(28, ' ') + "|9|(|12|L|9|)|10|ook at inventory";
@@ -103,7 +103,7 @@ TEST_F(ColorOutputTest, MenuLineIsWrittenPieceByPieceLocalFirst) {
   EXPECT_EQ(video.AttrAt(1, 31), 9);
   EXPECT_EQ(video.AttrAt(1, 32), 10);
   EXPECT_EQ(screen.Cursor().Row, 2);
-  EXPECT_EQ(screen.Attribute(), 3);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 3);
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));
 }
 
@@ -155,7 +155,7 @@ TEST_P(PrintCodedTest, BytesAndColourKept) {
   output.PrintCoded(GetParam().text, GetParam().lineEnd);
   EXPECT_EQ(line.Joined(), GetParam().bytes);
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));
-  EXPECT_EQ(screen.Escape(), EscapeState::Normal);
+  EXPECT_NE(NextGlyphAttribute(screen, video), -1);  // the screen is not left inside a sequence
 }
 
 INSTANTIATE_TEST_SUITE_P(Coded, PrintCodedTest, testing::ValuesIn(kCodedCases),
@@ -207,9 +207,9 @@ TEST_F(ColorOutputTest, ClearScreenAnsiSendsEraseToTheCallerOnly) {
   EXPECT_EQ(line.pieces, Pieces{"\x1b[2J\x1b[H"});  // ESC[2J alone leaves the cursor on most terminals
   EXPECT_EQ(TrimmedRow(video, 1), "");
   EXPECT_EQ(video.AttrAt(1, 1), 0x1F);
-  EXPECT_EQ(screen.Attribute(), 0x1F);  // a form feed through the screen would make it 7
   EXPECT_EQ(screen.Cursor().Row, 1);
   EXPECT_EQ(screen.Cursor().Column, 1);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 0x1F);  // a form feed through the screen would make it 7
 }
 
 TEST_F(ColorOutputTest, ClearScreenPlainSendsFormFeed) {
@@ -217,7 +217,7 @@ TEST_F(ColorOutputTest, ClearScreenPlainSendsFormFeed) {
   screen.SetAttribute(0x1F);
   output.ClearScreen();
   EXPECT_EQ(line.pieces, Pieces{"\x0c"});
-  EXPECT_EQ(screen.Attribute(), 0x1F);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 0x1F);
 }
 
 TEST_F(ColorOutputTest, PlainCallerGetsNoEscapeFromUs) {

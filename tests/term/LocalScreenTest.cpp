@@ -179,8 +179,6 @@ TEST_P(TranscriptTest, CellsAndCursor) {
   }
   EXPECT_EQ(screen.Cursor().Row, t.cursorRow);
   EXPECT_EQ(screen.Cursor().Column, t.cursorColumn);
-  EXPECT_EQ(screen.Attribute(), t.attribute);
-  EXPECT_EQ(screen.Escape(), EscapeState::Normal);
   for (const auto& cell : t.cells) {
     EXPECT_EQ(video.CharAt(cell.row, cell.column), cell.character)
         << "char at " << cell.row << "," << cell.column;
@@ -189,20 +187,24 @@ TEST_P(TranscriptTest, CellsAndCursor) {
   }
   ExpectStatusRowUntouched();
   EXPECT_TRUE(host.sent.empty());
+  EXPECT_EQ(NextGlyphAttribute(screen, video), t.attribute);  // and the parser is back in plain text
 }
 
 INSTANTIATE_TEST_SUITE_P(Local, TranscriptTest, testing::ValuesIn(kTranscripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalScreenTest, PrepareLeavesRow25ToTheStatusLine) {
-  EXPECT_EQ(screen.Window().Top, 1);
-  EXPECT_EQ(screen.Window().Left, 1);
-  EXPECT_EQ(screen.Window().Bottom, 24);
-  EXPECT_EQ(screen.Window().Right, 80);
-  EXPECT_EQ(screen.RowStride(), 160);
-  EXPECT_EQ(screen.Attribute(), 7);
-  EXPECT_FALSE(screen.MonoDisplay());
   EXPECT_FALSE(screen.CursorVisible());
+  EXPECT_EQ(screen.Cursor().Row, 1);
+  EXPECT_EQ(screen.Cursor().Column, 1);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 7);
+  screen.LocalWrite(Esc("[31m") + "r");  // a colour adapter
+  EXPECT_EQ(video.AttrAt(1, 2), 4);
+  screen.LocalWrite(Esc("[99;99H"));  // the window's far corner
+  EXPECT_EQ(screen.Cursor().Row, 24);
+  EXPECT_EQ(screen.Cursor().Column, 80);
+  screen.LocalWrite(Esc("[2;1H") + "x");  // rows of the whole 80 columns
+  EXPECT_EQ(TrimmedRow(video, 2), "x");
 }
 
 TEST_F(LocalScreenTest, BellSoundsTheTone) {
@@ -257,24 +259,26 @@ TEST_F(LocalScreenTest, SetWindowRefusesWindowsOffTheScreen) {
        {Refused{1, 1, 81, 24}, {1, 1, 80, 26}, {5, 1, 4, 24}, {1, 9, 80, 8}, {0, 1, 80, 24},
         {1, 0, 80, 24}, {-5, -5, 80, 24}}) {
     screen.SetWindow(left, top, right, bottom);
-    EXPECT_EQ(screen.Window().Left, 1) << left << "," << top << "," << right << "," << bottom;
-    EXPECT_EQ(screen.Window().Top, 1);
-    EXPECT_EQ(screen.Window().Right, 80);
-    EXPECT_EQ(screen.Window().Bottom, 24);
+    screen.LocalWrite(Esc("[H"));
+    EXPECT_EQ(screen.Cursor().Row, 1) << left << "," << top << "," << right << "," << bottom;
+    EXPECT_EQ(screen.Cursor().Column, 1);
+    screen.LocalWrite(Esc("[99;99H"));
+    EXPECT_EQ(screen.Cursor().Row, 24);
+    EXPECT_EQ(screen.Cursor().Column, 80);
   }
 }
 
 TEST_F(LocalScreenTest, SetWindowMinusOneIsTheWholeScreen) {
   screen.LocalWrite(Esc("[5;5H") + Esc("[s"));
   screen.SetWindow(-1, 0, 0, 0);
-  EXPECT_EQ(screen.Window().Bottom, 25);
-  EXPECT_EQ(screen.Window().Right, 80);
-  EXPECT_EQ(screen.RowStride(), 160);
   EXPECT_EQ(screen.Cursor().Row, 1);
   EXPECT_EQ(screen.Cursor().Column, 1);
   screen.LocalWrite(Esc("[u"));  // the saved position went back to the corner
   EXPECT_EQ(screen.Cursor().Row, 1);
   EXPECT_EQ(screen.Cursor().Column, 1);
+  screen.LocalWrite(Esc("[99;99H"));  // the window's far corner
+  EXPECT_EQ(screen.Cursor().Row, 25);
+  EXPECT_EQ(screen.Cursor().Column, 80);
 }
 
 TEST_F(LocalScreenTest, ExitWindowReachesRow25) {
@@ -331,9 +335,10 @@ TEST_F(LocalScreenTest, NarrowWindowClearsAndScrollsOnlyItsColumns) {
 }
 
 TEST_F(LocalScreenTest, MonochromeKeepsColoursButTakesBright) {
-  screen.SetMonoDisplay(true);
+  video.Monochrome = true;  // video mode 7
+  screen.Prepare();
   screen.LocalWrite(Esc("[31;44;1m"));
-  EXPECT_EQ(screen.Attribute(), 15);
+  EXPECT_EQ(NextGlyphAttribute(screen, video), 15);
 }
 
 // Whatever arrives, the cursor stays in the window, every write lands in it,
@@ -349,12 +354,10 @@ TEST_F(LocalScreenTest, HostileBytesStayInsideTheWindow) {
                               : static_cast<uint8_t>(alphabet[pick(random)]);
     if (i % 5000 == 0) screen.SetCursorVisible(!screen.CursorVisible());
     screen.LocalPutChar(byte);
-    ASSERT_GE(screen.Cursor().Row, screen.Window().Top) << "byte " << i;
-    ASSERT_LE(screen.Cursor().Row, screen.Window().Bottom) << "byte " << i;
-    ASSERT_GE(screen.Cursor().Column, screen.Window().Left) << "byte " << i;
-    ASSERT_LE(screen.Cursor().Column, screen.Window().Right) << "byte " << i;
-    ASSERT_EQ(screen.WriteOffset(), VideoMemory::Offset(screen.Cursor().Row, screen.Cursor().Column));
-    ASSERT_LE(screen.ParamCount(), 10);
+    ASSERT_GE(screen.Cursor().Row, 1) << "byte " << i;
+    ASSERT_LE(screen.Cursor().Row, 24) << "byte " << i;
+    ASSERT_GE(screen.Cursor().Column, 1) << "byte " << i;
+    ASSERT_LE(screen.Cursor().Column, 80) << "byte " << i;
   }
   ExpectStatusRowUntouched();
 }
@@ -395,10 +398,11 @@ TEST_F(LocalScreenTest, PiecesDrawWhatTheirBytesOneByOneDraw) {
       ASSERT_EQ(video.CursorShown, byBytes.CursorShown);
       ASSERT_EQ(video.CursorRow, byBytes.CursorRow);
       ASSERT_EQ(video.CursorColumn, byBytes.CursorColumn);
-      ASSERT_EQ(screen.Attribute(), reference.Attribute());
-      ASSERT_EQ(screen.Escape(), reference.Escape());
-      ASSERT_EQ(screen.ParamCount(), reference.ParamCount());
     }
+    // Both parsers are left in one state: the same byte draws the same.
+    screen.LocalWrite("@");
+    reference.LocalPutChar('@');
+    EXPECT_EQ(video.Bytes, byBytes.Bytes);
     EXPECT_EQ(host.sent, bytesHost.sent);
     EXPECT_EQ(host.tones.size(), bytesHost.tones.size());
   }

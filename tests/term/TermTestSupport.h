@@ -19,6 +19,19 @@ inline std::string TrimmedRow(const VideoMemory& video, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+// The attribute the screen draws its next glyph in, seen by drawing "@" at
+// the cursor (a window as wide as the screen); -1 when it did not draw
+// there: the parser was inside a sequence.
+inline int NextGlyphAttribute(LocalScreen& screen, VideoMemory& video) {
+  const ScreenPosition at = screen.Cursor();
+  video.Put(at.Row, at.Column, 0, 0);
+  screen.LocalWrite("@");
+  // A glyph in the bottom row's last cell scrolls the window up a row.
+  const ScreenPosition after = screen.Cursor();
+  const int row = at.Column == VideoMemory::Columns && after.Row == at.Row && after.Column == 1 ? at.Row - 1 : at.Row;
+  return video.CharAt(row, at.Column) == '@' ? video.AttrAt(row, at.Column) : -1;
+}
+
 // What the local screen sends out: cursor reports and bell tones.
 struct RecordingScreenHost : LocalScreenHost {
   void SendToCaller(std::string_view bytes) override { sent.append(bytes); }

@@ -44,7 +44,7 @@ TEST_F(TerminalTest, OutputFollowsTheAnsiFlag) {
   term.AnsiMode = 1;
   term.Output.SetColor(9, 0, 0);
   EXPECT_EQ(platform.line.sent, "\x1b[1;34m");
-  EXPECT_EQ(term.Screen.Attribute(), 9);
+  EXPECT_EQ(NextGlyphAttribute(term.Screen, platform.video), 9);
 }
 
 }  // namespace
