@@ -1,18 +1,121 @@
-// The sysop's commonest mistakes as the door meets them: two doors given
-// one node number, local mode without a terminal.
+// The sysop's commonest mistakes as pawnshop-admin config check names them
+// and as the door meets them: files and folders the door's user may not
+// write, two doors given one node number, local mode without a terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "CallerSession.h"
 #include "ShopWorld.h"
+#include "TmuxPanes.h"
 #include "VisitSteps.h"
 #include "platform/LocalSocket.h"
 
 namespace {
 
 using namespace std::chrono;
+
+// What a shell command prints; its exit status in `status`.
+std::string Output(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int code = pclose(pipe);
+  if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+  return out;
+}
+
+// config check as root, as sysops run it: it checks as the door folder's
+// owner, or the drop file's when the folder is root's.
+std::string ConfigCheck(const ShopWorld& world) {
+  return Output("'" + AdminBinary() + "' config check '" + world.fixture.DoorDir + "' 1 2>&1");
+}
+
+void GiveToRoot(const std::string& path, mode_t mode) {
+  EXPECT_EQ(chown(path.c_str(), 0, 0), 0) << path;
+  EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// The log's last two messages: the line that names the file, and the
+// error's own line.
+std::pair<std::string, std::string> LastTwo(const DoorFixture& fixture, const std::string& log) {
+  auto lines = fixture.ReadLines(log);
+  if (lines.size() < 2) return {};
+  return {lines[lines.size() - 2].substr(19), lines.back().substr(19)};
+}
+
+// A file the door's user may not use: the check names it, and the door,
+// run as that user, logs it on the line before its "File access error #70".
+struct Refusal {
+  const char* name;
+  std::function<void(const ShopWorld&)> Make;
+  std::function<std::string(const ShopWorld&)> Path;
+  const char* Doing;          // what the door was doing with the file
+  const char* CheckSays;
+  bool VisitFirst;            // met when the caller leaves, not at start-up
+  std::string (*Log)(const ShopWorld&);
+};
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.name; }
+
+std::string DoorLog(const ShopWorld& world) { return world.ErrorLog(); }
+// Before its configuration is read the door logs in the folder it was started in.
+std::string StartFolderLog(const ShopWorld& world) { return world.fixture.Root + "/BRIMOX.ERR"; }
+
+const Refusal Refusals[] = {
+    {"PlayerFileOwnedByRoot", [](const ShopWorld& w) { GiveToRoot(w.PlayerFile(), 0644); },
+     [](const ShopWorld& w) { return w.PlayerFile(); }, "opening %s to read and write",
+     "nobody may not read and write", false, DoorLog},
+    {"GameFolderOwnedByRoot", [](const ShopWorld& w) { GiveToRoot(w.fixture.GameDir, 0755); },
+     [](const ShopWorld& w) { return w.DropFile().substr(0, w.DropFile().size() - 6) + "INFO$$$$.1."; }, "making %s",
+     "nobody may not write and enter the folder", true, DoorLog},
+    {"ConfigurationReadableByRootOnly", [](const ShopWorld& w) { GiveToRoot(w.fixture.ConfigPath(1), 0600); },
+     [](const ShopWorld& w) { return w.fixture.ConfigPath(1); }, "opening %s to read", "nobody may not read",
+     false, StartFolderLog},
+};
+
+class RefusedFile : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedFile, IsNamedByTheCheckAndByTheDoorsLog) {
+  const Refusal& r = GetParam();
+  ShopWorld world;
+  auto door = world.DoorWithoutPrivileges();
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  r.Make(world);
+  std::string path = r.Path(world);
+
+  std::string check = ConfigCheck(world);
+  EXPECT_NE(check.find("PROBLEM  " + std::string(r.CheckSays)), std::string::npos) << check;
+  EXPECT_NE(check.find("File access error #70, the line before it naming"), std::string::npos) << check;
+
+  CallerSession caller(world.fixture, 1, r.VisitFirst, door.Prepare, door.Program);
+  if (r.VisitFirst) {
+    ASSERT_TRUE(caller.EnterShop());
+    caller.process->Send("r");
+    EXPECT_TRUE(caller.Expect("Program ERROR, please notify the SysOp ...", seconds(20)));
+  }
+  EXPECT_EQ(caller.process->WaitExit(seconds(30)), std::optional<int>(0));
+  auto [named, error] = LastTwo(world.fixture, r.Log(world));
+  EXPECT_EQ(error, "File access error #70");
+  std::string doing = r.Doing;
+  doing.replace(doing.find("%s"), 2, path);
+  EXPECT_EQ(named.rfind(doing, 0), 0u) << named;
+  EXPECT_NE(named.find(": Permission denied ("), std::string::npos) << named;
+  EXPECT_NE(named.find("is root's, group root"), std::string::npos) << named;
+  EXPECT_NE(named.find("the door runs as nobody)"), std::string::npos) << named;
+  world.ExpectDropFileAsBefore();
+}
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, RefusedFile, testing::ValuesIn(Refusals),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // The second door on node 1 tells its caller, logs it, writes nothing and
 // ends within seconds; the first keeps its visit and its console socket.
@@ -44,6 +147,31 @@ TEST(TwoDoorsOnOneNode, TheSecondStopsAndTheFirstGoesOn) {
   ASSERT_TRUE(first.LeaveShop());
   world.ExpectPlayerFile(progress.Expected);
   world.ExpectDropFileRewritten();
+}
+
+// nodes run by a user who may not ask the node says so and exits 1; it
+// never says that no node is running.
+TEST(NodesAsAnotherUser, SaysItMayNotAskAndExitsOne) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user can be taken only as root";
+  ShopWorld world;
+  CallerSession caller(world.fixture);
+  ASSERT_TRUE(caller.EnterShop());
+  chmod(world.fixture.Root.c_str(), 0755);
+  chmod(world.fixture.DoorDir.c_str(), 0755);
+  // A copy the other user may run: the build folder may be closed to it.
+  std::string admin = world.fixture.Root + "/pawnshop-admin";
+  std::error_code ec;
+  ASSERT_TRUE(std::filesystem::copy_file(AdminBinary(), admin, ec)) << ec.message();
+  int status = 0;
+  std::string said = Output("setpriv --reuid=65534 --regid=65534 --clear-groups '" + admin + "' nodes '" +
+                                world.fixture.DoorDir + "' 2>&1",
+                            &status);
+  if (status == 126 || status == 127) GTEST_SKIP() << "uid 65534 cannot run " << admin << ": " << said;
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("node 1: not allowed"), std::string::npos) << said;
+  EXPECT_NE(said.find("1 node in " + world.fixture.DoorDir + " could not be asked"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no node is running"), std::string::npos) << said;
+  ASSERT_TRUE(caller.LeaveShop());
 }
 
 struct LocalRun {
