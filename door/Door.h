@@ -145,11 +145,14 @@ class Door : public KeyWaitClient {
   // "Program error #n" to the log; the caller is told, nothing is written back.
   Visit ProgramError(int errorNumber, std::string note = {});
   void ReturnToGameDirectory();
+  // The line to the system log, with the node: for a log that cannot be
+  // written, never the caller's line.
+  void LogToSystem(const std::string& message);
   // Appends the line to the error log; GivenUp when the log could not be
-  // written within the usual tries. The log itself never ends the run: a
-  // log that cannot be written must not cost the caller's visit (but a
-  // wait for it may meet an end). `beforeWait` runs before each wait for
-  // the log.
+  // written within the usual tries, and the line then goes to the system
+  // log. The log itself never ends the run: a log that cannot be written
+  // must not cost the caller's visit (but a wait for it may meet an end).
+  // `beforeWait` runs before each wait for the log.
   StepOutcome AppendErrorLog(const std::string& message, LogTries tries = LogTries::Waits,
                              const std::function<Visit()>& beforeWait = {});
 

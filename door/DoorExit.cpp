@@ -64,6 +64,7 @@ std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
   // that has just been given up is not waited on again.
   StepOutcome logged = end.Note.empty() ? StepOutcome::Done : AppendErrorLog(end.Note, tries, save);
   if (logged == StepOutcome::Done) logged = AppendErrorLog(end.Message, tries, save);
+  if (logged == StepOutcome::GivenUp && !end.Note.empty()) LogToSystem(end.Message);
   if (logged == StepOutcome::Ended || save() == Visit::Ended) return TakeEnd();
   return std::nullopt;
 }

@@ -19,6 +19,8 @@ std::string Door::ErrorLogPath() {
   return "BRIMOX.ERR";
 }
 
+void Door::LogToSystem(const std::string& message) { Host.LogToSystem(message, State.Command.NodeNumber); }
+
 StepOutcome Door::AppendErrorLog(const std::string& message, LogTries tries,
                                  const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(Host.GetClock().Now(), message);
@@ -41,6 +43,8 @@ StepOutcome Door::AppendErrorLog(const std::string& message, LogTries tries,
     outcome = TryFileStep([&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait);
     if (outcome == StepOutcome::Done) outcome = TryFileStep([&] { append(log); }, beforeWait);
   }
+  // Written nowhere else, the line goes where the sysop still finds it.
+  if (outcome == StepOutcome::GivenUp) LogToSystem(message);
   // The visit ended while the log was waited on: the file closes as we return.
   if (outcome == StepOutcome::Ended) return outcome;
   try {

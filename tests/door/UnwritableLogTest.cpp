@@ -19,15 +19,18 @@ struct WayOut {
   const char* minutesLeft;  // line 5 as rewritten
   std::function<void(FakePlatform&)> atFirstWait;
   const char* toCaller;  // what the caller is told, if anything
+  const char* logged;    // the log's line, which goes to the system log instead
 };
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 
 const WayOut kWaysOut[] = {
-    {"CarrierLost", "30", "30", [](FakePlatform& p) { p.line.DropCarrier(); }, nullptr},
-    {"TerminationSignal", "30", "30", [](FakePlatform& p) { p.terminate = true; }, nullptr},
-    {"TimeExpired", "2", "2", nullptr, "Time expired! Terminating ...\r\n"},
-    {"KeyboardTimeOut", "30", "27", nullptr, "KeyBoard TimeOut! Terminating ...\r\n"},
+    {"CarrierLost", "30", "30", [](FakePlatform& p) { p.line.DropCarrier(); }, nullptr,
+     "Carrier Lost!!, Terminating..."},
+    {"TerminationSignal", "30", "30", [](FakePlatform& p) { p.terminate = true; }, nullptr,
+     "Carrier Lost!!, Terminating..."},
+    {"TimeExpired", "2", "2", nullptr, "Time expired! Terminating ...\r\n", ""},
+    {"KeyboardTimeOut", "30", "27", nullptr, "KeyBoard TimeOut! Terminating ...\r\n", ""},
 };
 
 class UnwritableLogTest : public DoorTest, public testing::WithParamInterface<WayOut> {
@@ -72,6 +75,7 @@ TEST_P(UnwritableLogTest, TheVisitIsWrittenBackBeforeAnyWaitAndTheLogIsGivenUp) 
     EXPECT_NE(sent.find(GetParam().toCaller), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_directory(doorDir + "/BRIMOX.ERR"));
+  EXPECT_EQ(host.systemLog, std::vector<std::string>{"node 1: " + std::string(GetParam().logged)});
   EXPECT_EQ(host.console.restores, 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "CallerSession.h"
 #include "ShopWorld.h"
+#include "SyslogListener.h"
 #include "TmuxPanes.h"
 #include "VisitSteps.h"
 #include "platform/LocalSocket.h"
@@ -147,6 +148,37 @@ TEST(TwoDoorsOnOneNode, TheSecondStopsAndTheFirstGoesOn) {
   ASSERT_TRUE(first.LeaveShop());
   world.ExpectPlayerFile(progress.Expected);
   world.ExpectDropFileRewritten();
+}
+
+// The door folder copied as root: the register cannot be written, nor the
+// log beside it, so both lines go to the system log with the node.
+TEST(DoorFolderCopiedAsRoot, IsNamedByTheCheckAndLoggedToTheSystemLog) {
+  ShopWorld world;
+  auto door = world.DoorWithoutPrivileges();
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  for (const auto& entry : std::filesystem::directory_iterator(world.fixture.DoorDir))
+    GiveToRoot(entry.path().string(), 0644);
+  GiveToRoot(world.fixture.DoorDir, 0755);
+  SyslogListener syslog(world.fixture.Root);
+
+  std::string check = ConfigCheck(world);
+  for (const char* said : {"checked as nobody, who owns the drop file", "the visit register",
+                           "the node's console socket", "the error log", "goes to the system log"})
+    EXPECT_NE(check.find(said), std::string::npos) << said << "\n" << check;
+
+  CallerSession caller(world.fixture, 1, true, door.Prepare, door.Program);
+  EXPECT_TRUE(caller.Expect("Program ERROR, please notify the SysOp ...", seconds(20)));
+  EXPECT_EQ(caller.process->WaitExit(seconds(30)), std::optional<int>(0));
+  EXPECT_FALSE(world.fixture.Exists(world.ErrorLog()));
+  std::vector<std::string> logged = syslog.Received();
+  ASSERT_EQ(logged.size(), 2u);
+  std::string tag = " pawnshop[" + std::to_string(caller.process->Pid()) + "]: node 1: ";
+  EXPECT_NE(logged[0].find(tag + "opening " + world.fixture.DoorDir + "/PAWN.AMT to read and write: Permission denied ("),
+            std::string::npos)
+      << logged[0];
+  EXPECT_NE(logged[1].find(tag + "File access error #70"), std::string::npos) << logged[1];
+  EXPECT_EQ(caller.process->Received().find("File access error"), std::string::npos);
+  world.ExpectDropFileAsBefore();
 }
 
 // nodes run by a user who may not ask the node says so and exits 1; it
