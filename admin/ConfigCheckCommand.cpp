@@ -387,7 +387,7 @@ void CheckAccess(const DoorUser& user, const CommandLineValues& command, const C
   }
   if (std::string p = FolderWriteProblem(user, doorDir); !p.empty())
     problem(p, ": the node's console socket " + doorDir + "/" + ConsoleSocketName(node),
-                        "the door runs without it: 'pawnshop-admin nodes' and 'watch' cannot see the node");
+                        "the door logs why and runs without it: 'pawnshop-admin nodes' and 'watch' cannot see the node");
   if (!logProblem.empty()) problem(logProblem, ": the error log " + log, LogLost(log));
   if (std::string p = FolderWriteProblem(user, gameDir, drop); !p.empty())
     problem(p, ": the drop file's rewrite through a new INFO$$$$." + std::to_string(node) + ".<pid> there",

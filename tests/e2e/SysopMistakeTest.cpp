@@ -166,17 +166,22 @@ TEST(DoorFolderCopiedAsRoot, IsNamedByTheCheckAndLoggedToTheSystemLog) {
                            "the node's console socket", "the error log", "goes to the system log"})
     EXPECT_NE(check.find(said), std::string::npos) << said << "\n" << check;
 
-  CallerSession caller(world.fixture, 1, true, door.Prepare, door.Program);
+  // The console socket's failure is logged first, and waited on as the log
+  // cannot be written: the probe comes late.
+  CallerSession caller(world.fixture, 1, false, door.Prepare, door.Program);
+  EXPECT_TRUE(caller.process->AnswerAnsiProbe(seconds(20)));
   EXPECT_TRUE(caller.Expect("Program ERROR, please notify the SysOp ...", seconds(20)));
   EXPECT_EQ(caller.process->WaitExit(seconds(30)), std::optional<int>(0));
   EXPECT_FALSE(world.fixture.Exists(world.ErrorLog()));
   std::vector<std::string> logged = syslog.Received();
-  ASSERT_EQ(logged.size(), 2u);
+  ASSERT_EQ(logged.size(), 3u);
   std::string tag = " pawnshop[" + std::to_string(caller.process->Pid()) + "]: node 1: ";
-  EXPECT_NE(logged[0].find(tag + "opening " + world.fixture.DoorDir + "/PAWN.AMT to read and write: Permission denied ("),
+  EXPECT_NE(logged[0].find(tag), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find(ConsoleSocketName(1)), std::string::npos) << logged[0];
+  EXPECT_NE(logged[1].find(tag + "opening " + world.fixture.DoorDir + "/PAWN.AMT to read and write: Permission denied ("),
             std::string::npos)
-      << logged[0];
-  EXPECT_NE(logged[1].find(tag + "File access error #70"), std::string::npos) << logged[1];
+      << logged[1];
+  EXPECT_NE(logged[2].find(tag + "File access error #70"), std::string::npos) << logged[2];
   EXPECT_EQ(caller.process->Received().find("File access error"), std::string::npos);
   world.ExpectDropFileAsBefore();
 }
