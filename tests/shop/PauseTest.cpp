@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FakePlatform.h"
 #include "door/Door.h"
 #include "shop/Pause.h"
@@ -42,14 +44,17 @@ class PauseTest : public ::testing::Test {
   Shop shop{door};
 };
 
+// To the millisecond at which the rounded value first steps up. The clock
+// value is single precision: 36000.596 s is 36000.598 and shows as
+// "6000.60", while 36000.595 is 36000.594 and shows as "6000.59".
 TEST_F(PauseTest, WaitsUntilTheRoundedValueStepsUp) {
   // 6000 -> target 6001; "6000.5" still rounds to 6000, "6000.6" reaches it.
-  EXPECT_EQ(PauseAt(10, 0, 0, 0, 1), 600);
+  EXPECT_EQ(PauseAt(10, 0, 0, 0, 1), 596);
   // 6000.7 rounds to 6001 -> target 6002; 36001.495 shows as "6001.5",
   // which rounds to the even 6002.
   EXPECT_EQ(PauseAt(10, 0, 0, 700, 1), 795);
-  // Then 6000.6 -> 6001.5 (900 ms), and 6001.5 -> 6002.6 (1110 ms).
-  EXPECT_EQ(PauseAt(10, 0, 0, 0, 3), 600 + 900 + 1110);
+  // Then 6000.6 -> 6001.5 (899 ms), and 6001.5 -> 6002.6 (1101 ms).
+  EXPECT_EQ(PauseAt(10, 0, 0, 0, 3), 596 + 899 + 1101);
 }
 
 TEST_F(PauseTest, EndsAtOnceWhileTheValueIsBelowTen) {
@@ -63,16 +68,39 @@ TEST_F(PauseTest, NoCountNoWait) {
   EXPECT_EQ(PauseAt(10, 0, 0, 0, -3), 0);
 }
 
-TEST_F(PauseTest, SleepsInSmallStepsAndEndsEvenIfTheClockStands) {
+// One sleep a step, not a poll of the clock.
+TEST_F(PauseTest, SleepsOnceAStep) {
+  std::vector<int64_t> sleeps;
+  host.onSleep = [&](FakePlatform& p) { sleeps.push_back(p.sleptMs); };
+  EXPECT_EQ(PauseAt(10, 0, 0, 0, 3), 2596);
+  EXPECT_EQ(sleeps, (std::vector<int64_t>{596, 596 + 899, 2596}));
+}
+
+// A wall clock that stands (set back by as much as each sleep lasted) never
+// reaches the target: the step still ends after 1.5 s, in a few sleeps.
+TEST_F(PauseTest, EndsEvenIfTheWallClockStands) {
   int sleeps = 0;
+  int64_t before = 0;
   host.onSleep = [&](FakePlatform& p) {
     ++sleeps;
-    p.clock.AdvanceMs(-15);  // the clock never moves on
+    p.clock.StepWall(before - p.sleptMs);
+    before = p.sleptMs;
   };
-  int64_t slept = PauseAt(10, 0, 0, 0, 1);
-  EXPECT_GT(sleeps, 10);
-  EXPECT_LE(slept / sleeps, 20);
-  EXPECT_LE(slept, 1500);
+  EXPECT_EQ(PauseAt(10, 0, 0, 0, 1), 1500);
+  EXPECT_LE(sleeps, 3);
+}
+
+// A termination signal during a step's sleep ends the whole pause there.
+TEST_F(PauseTest, ATerminationSignalEndsThePause) {
+  host.clock.Set(2024, 3, 5, 10, 0, 0, 0);
+  std::vector<int64_t> sleeps;
+  host.onSleep = [&](FakePlatform& p) {
+    sleeps.push_back(p.sleptMs);
+    p.terminate = true;
+  };
+  EXPECT_EQ(shop.Pause(5), Visit::Ended);
+  ASSERT_FALSE(sleeps.empty());
+  EXPECT_EQ(sleeps.front(), 596);  // the first step's one sleep, then the way out
 }
 
 }  // namespace
