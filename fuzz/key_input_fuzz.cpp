@@ -1,14 +1,16 @@
 // What a caller and a sysop can type: a script of line bytes, local keys
 // (extended ones too) and a dropped carrier, played through GetKey and
-// InputLine on the fake platform. GetKey returns only Enter (""), backspace
-// or one byte from 32 to 122; every other key goes to the door's handler;
-// a line holds only 32 to 122; the local cursor is hidden again after a line.
+// InputLine on the fake platform, from a CP437 or a UTF-8 caller. GetKey
+// returns only Enter (""), backspace or one byte from 32 to 122; every other
+// key goes to the door's handler; a line holds only 32 to 122; the local
+// cursor is hidden again after a line.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "fakes/FakePlatform.h"
 #include "FuzzSupport.h"
+#include "term/CallerCharset.h"
 #include "term/ColorOutput.h"
 #include "term/KeyInput.h"
 
@@ -81,10 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LocalScreen screen(video, host);
   screen.Prepare();
   const int16_t ansiMode = data[0] & 1;
-  ColorOutput output(screen, platform.line, ansiMode);
+  // Bit 2: a UTF-8 caller, whose characters come through as single keys.
+  CharsetLine caller(platform.line);
+  if ((data[0] >> 2) & 1) caller.Use(Charset::Utf8);
+  ColorOutput output(screen, caller, ansiMode);
   RecordingClient client;
   platform.line.SetCarrierLostHandler([&client] { client.carrierLost = true; });
-  KeyInput input(platform, platform.line, output, screen, client);
+  KeyInput input(platform, caller, output, screen, client);
   const bool lines = (data[0] >> 1) & 1;
 
   try {
