@@ -81,6 +81,10 @@ class Door : public KeyWaitClient {
   // Record and drop file written back, once; the ways out with CallerData
   // call it, and a way out may call it early, before a pause.
   Visit SaveCallerData();
+  // Runs as soon as the caller's record is written back, on whatever way
+  // out, before the drop file; told whether the record changed since it was
+  // loaded (the shop then counts the visit in its register).
+  void AfterRecordWritten(std::function<Visit(bool changed)> step) { afterRecordWritten_ = std::move(step); }
   // This run never writes the record or the drop file back: they belong to
   // a visit of the same caller on another node.
   void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
@@ -201,6 +205,8 @@ class Door : public KeyWaitClient {
   Visit WaitPass() override;
   Visit OtherKey(std::string_view key) override;
   bool EndPending() override;
+
+  std::function<Visit(bool changed)> afterRecordWritten_;
   int MillisecondsToNextChange() override;
 
   // The exit plan's parts. An end is recorded once; the exit takes it.

@@ -14,6 +14,11 @@ Visit Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
   if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return Visit::Stay;
   if (SavePlayerRecord() == Visit::Ended) return Visit::Ended;
+  // Right after the record, before the drop file: a full game disk, or a
+  // host that kills us a moment after its signal, must not cost what the
+  // shop does once the record is back (the visit's date).
+  if (State.Run.RecordUnflushed && afterRecordWritten_ && afterRecordWritten_(State.Run.RecordChanged) == Visit::Ended)
+    return Visit::Ended;
   if (RewriteDropFile() == Visit::Ended) return Visit::Ended;
   if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Ended) return Visit::Ended;
   State.Run.CallerDataSaved = true;

@@ -49,6 +49,7 @@ struct RunFlags {
   std::optional<EndRequest> End;  // the end met, until the exit takes it
   bool CallerDataSaved = false;  // record and drop file are written back
   bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
+  bool RecordChanged = false;    // the record written back differs from the one loaded
   bool WriteBackRefused = false; // the caller's visit on another node owns them
   int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
 };
@@ -80,6 +81,7 @@ struct DoorState {
   int16_t RecordNumber = 0;
   std::string PlayerFilePath;
   PlayerRecord Player;
+  PlayerRecord PlayerAsLoaded;  // what the visit changed is judged against it
 
   TimeLimits Time;
   StatusLineState Status;

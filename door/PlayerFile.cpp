@@ -51,7 +51,7 @@ Visit Door::LoadPlayerRecord() {
   if (!ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes)) return Visit::Ended;
   std::optional<PlayerRecord> player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
   if (!player) return Visit::Ended;
-  State.Player = *player;
+  State.Player = State.PlayerAsLoaded = *player;
   return Visit::Stay;
 }
 
@@ -61,11 +61,15 @@ Visit Door::LoadPlayerRecord() {
 Visit Door::SavePlayerRecord() {
   std::optional<std::string> bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
   if (!bytes) return Visit::Ended;
+  // As the door writes them: bytes it only normalised are no change.
+  std::optional<bool> changed = FatalOnError([&] { return *bytes != EncodePlayerRecord(State.PlayerAsLoaded); });
+  if (!changed) return Visit::Ended;
   std::optional<bool> written = false;
   if (FileExists(State.PlayerFilePath)) written = WriteCallerSlot(*bytes);
   if (!written) return Visit::Ended;
   if (*written) {
     State.Run.RecordUnflushed = true;
+    State.Run.RecordChanged = *changed;
     return Visit::Stay;
   }
   std::string message = State.PlayerFilePath + " record " + std::to_string(State.RecordNumber) +

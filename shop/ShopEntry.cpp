@@ -29,6 +29,9 @@ Visit Shop::Run() {
     if (!admitted) return Visit::Ended;
     // That visit owns the record: this one leaves without the way out.
     if (!*admitted) return TurnAwayInUse();
+    // Once the record changed the visit counts, however it ends: a caller
+    // who hangs up at the loot screen must not come back for more today.
+    door_.AfterRecordWritten([this](bool changed) { return changed || State.Leaving ? WriteVisitRecord() : Visit::Stay; });
     switch (VisitedToday() ? TurnAway() : Enter()) {
       case Visit::Ended:
         return Visit::Ended;
@@ -74,7 +77,8 @@ bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.Get
 
 Visit Shop::WriteVisitRecord() {
   // No record: no "/CP" path was found, or the register had no room today.
-  if (State.VisitRecordNumber <= 0) return Visit::Stay;
+  if (State.VisitRecordNumber <= 0 || State.VisitDated) return Visit::Stay;
+  State.VisitDated = true;
   // A register that cannot be written (a full disk) costs the caller
   // nothing but the date: the visit is logged and the way out goes on.
   StepOutcome written = door_.FileStepOrLog(
@@ -114,6 +118,9 @@ Visit Shop::TurnAwayInUse() {
 Visit Shop::LeaveShop() {
   // Record and drop file first: a host may kill the door during the
   // credits' pause, and the register's date is worth less than the visit.
+  // The date goes in as soon as the record is back, changed or not; here
+  // when no record was written.
+  State.Leaving = true;
   if (door_.SaveCallerData() == Visit::Ended || WriteVisitRecord() == Visit::Ended) return Visit::Ended;
   return ShowCredits(3, kTitleOnLeaving, 7);
 }

@@ -13,6 +13,8 @@ struct ShopState {
   int16_t VisitRecordNumber = 0;  // 0 until the register was consulted
   std::string StoredDate;         // last visit's MMDDYY; empty for a new caller
   DosFile VisitClaim;             // held open for the whole visit: one visit per caller at a time
+  bool Leaving = false;           // the way out of the shop (LeaveShop) has begun
+  bool VisitDated = false;        // today's date went to the register (or was tried)
 
   // Shop front.
   int16_t TipGiven = 0;

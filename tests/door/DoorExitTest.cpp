@@ -64,6 +64,43 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   EXPECT_FALSE(std::filesystem::exists(doorDir + "/BRIMOX.ERR"));  // a regular end logs nothing
 }
 
+// The step the shop dates its visit by: run once the record is back, before
+// the drop file is rewritten, and told whether the record changed. Bytes the
+// door only normalises (a name's padding) are no change.
+class AfterRecordWrittenTest : public DoorExitTest {
+ protected:
+  std::vector<bool> ExitAfter(const std::function<void(PlayerRecord&)>& change) {
+    std::vector<bool> told;
+    EXPECT_FALSE(Start().has_value());
+    const std::string dropBefore = ReadFile(DropPath());
+    door.AfterRecordWritten([&](bool changed) {
+      told.push_back(changed);
+      EXPECT_EQ(ReadFile(DropPath()), dropBefore) << "the drop file came first";
+      return Visit::Stay;
+    });
+    if (change) change(door.State.Player);
+    door.State.Time.SetLeft(18);
+    EXPECT_TRUE(Exit(WriteBack::CallerData).has_value());
+    EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[4], "18");
+    return told;
+  }
+};
+
+TEST_F(AfterRecordWrittenTest, NothingChanged) { EXPECT_EQ(ExitAfter(nullptr), std::vector<bool>{false}); }
+TEST_F(AfterRecordWrittenTest, TwoCharmMore) {
+  EXPECT_EQ(ExitAfter([](PlayerRecord& bob) { bob.Charm += 2; }), std::vector<bool>{true});
+}
+TEST_F(AfterRecordWrittenTest, OnlyNormalised) {
+  EXPECT_EQ(ExitAfter([](PlayerRecord& bob) { bob.WeaponName = TrimRight(bob.WeaponName); }), std::vector<bool>{false});
+}
+TEST_F(AfterRecordWrittenTest, NotRunWhenNothingIsWrittenBack) {
+  auto reorder = [this](PlayerRecord& bob) {
+    bob.Charm += 2;
+    WriteFile(PlayerPath(), Record(2) + Record(1));
+  };
+  EXPECT_EQ(ExitAfter(reorder), std::vector<bool>{});
+}
+
 // The host game reordered its records, or cut the file, during the visit:
 // the caller's old slot no longer holds him. Nothing is written there (nor
 // past the end), the log says why, and the drop file is still rewritten.

@@ -12,14 +12,7 @@ namespace {
 
 TEST(ConsoleSize, AHugeTerminalAndAResizeToAHugerOneKeepTheVisit) {
   ShopWorld world;
-  DropFileSetup local;
-  local.PlayerNumber = ShopWorld::CallerRecord - 1;
-  local.PlayerName = "Bob";
-  local.Fairy = "fairy yes";
-  local.Port = 0;
-  local.Driver = "LOCAL";
-  world.fixture.WriteDropFile(local);
-  world.dropFileBefore = world.fixture.ReadFile(world.DropFile());
+  world.UseLocalMode();
 
   PtyProcess door(PawnshopBinary(), world.fixture.Args(1), world.fixture.Root, [] {
     winsize huge{32768, 80, 0, 0};

@@ -67,6 +67,8 @@ TEST(DiskFull, AtTheDropFileTheRecordIsSavedAndTheDropFileStays) {
   world.ExpectPlayerFile(saved);
   world.ExpectDropFileAsBefore();
   EXPECT_EQ(world.LastLogMessage(), "Program error #61, Terminating...");
+  // The register lies on a disk with room: the visit counts all the same.
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
 }
 
 TEST(ReadOnlyGameFolder, FilesAndFolderTheRecordAndDropFileStayAsTheyWere) {
@@ -95,6 +97,7 @@ TEST(ReadOnlyGameFolder, FolderOnlyTheRecordIsSavedAndTheDropFileStays) {
   world.ExpectPlayerFile(saved);
   world.ExpectDropFileAsBefore();
   EXPECT_EQ(world.LastLogMessage(), "File access error #70");
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
 }
 
 }  // namespace

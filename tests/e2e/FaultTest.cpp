@@ -3,7 +3,7 @@
 // time Bob's record is written back whole with the changes made up to that
 // point and no other byte of the player file moves; the drop file is
 // rewritten, the log tells of the lost carrier, and the register holds the
-// visit's date only once it has reached the exit credits.
+// visit's date once his record changed or the visit reached the exit credits.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ShopWorld.h"
+#include "TmuxPanes.h"
 #include "VisitSteps.h"
 #include "shop/FightRules.h"
 
@@ -257,8 +258,10 @@ TEST_P(FaultDuringVisit, TheRecordIsWrittenBackWholeWithTheChangesSoFar) {
     world.ExpectDropFileRewritten();
   EXPECT_EQ(world.LastLogMessage(), "Carrier Lost!!, Terminating...");
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), "1\r\n");
-  // Bob's entry is written when he enters; the date only on a regular way out.
-  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + (progress.RegisterWritten ? TodayStamp() : "      "));
+  // Bob's entry is written when he enters; the date once his record changed,
+  // or on a regular way out.
+  bool counts = progress.RegisterWritten || EncodePlayerRecord(expected) != EncodePlayerRecord(world.before);
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + (counts ? TodayStamp() : "      "));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
@@ -288,6 +291,109 @@ TEST(FaultOnAStalledLine, TermThenKillWhileOutputWaitsStillSavesTheVisit) {
   Strike(*caller.process, Fault::TermThenKill);
   world.ExpectPlayerFile(progress.Expected);
   world.ExpectDropFileOldOrRewritten();
+}
+
+// Once a day means once: whatever way a visit that changed Bob's record
+// ended, his next start today is turned away and keeps what he got; a visit
+// that changed nothing lets him in again.
+const char kTurnedAway[] = "there's nothing at the end of it";
+const char kLetIn[] = "You follow a dirt path outside of town";
+
+// Bob starts again the same day: true when turned away, false when let in.
+// Either way he then leaves, and the door exits 0. `remote`: over a line
+// that answers the terminal probe, not in local mode.
+std::optional<bool> StartsAgainTurnedAway(ShopWorld& world, bool remote = true) {
+  CallerSession again(world.fixture, 1, remote);
+  int which = ExpectEither(again, kTurnedAway, kLetIn);
+  if (which < 0) return std::nullopt;
+  if (which == 0) {
+    if (!again.Answer(kContinue, " ") || again.WaitExit() != std::optional<int>(0)) return std::nullopt;
+  } else if (!again.EnterShop() || !again.LeaveShop()) {
+    return std::nullopt;
+  }
+  return which == 0;
+}
+
+void ExpectDatedToday(const ShopWorld& world) {
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
+}
+
+// What the sysop's register list says of Bob.
+std::string RegisterListLineOfBob(const ShopWorld& world) {
+  std::string out;
+  FILE* pipe = popen(("'" + AdminBinary() + "' register list '" + world.fixture.DoorDir + "'").c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << out;
+  size_t at = out.find("Bob Caller");
+  return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(OnceADay, AFightWonAndTheLineDroppedAtTheLootScreen) {
+  ShopWorld world(StrongAndUntouchable);
+  {
+    CallerSession caller(world.fixture);
+    Progress p(caller, world.before);
+    ASSERT_TRUE(BeatTamAndTakeTheRewards(p));
+    Strike(*caller.process, Fault::LineDrops);
+    world.ExpectPlayerFile(p.Expected);
+    ExpectDatedToday(world);
+    EXPECT_NE(RegisterListLineOfBob(world).find("today: turned away until tomorrow"), std::string::npos)
+        << RegisterListLineOfBob(world);
+    ASSERT_GT(p.Expected.GoldOnHand, world.before.GoldOnHand);
+    world.before = p.Expected;
+  }
+  EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(true));
+  world.ExpectPlayerFile(world.before);  // the gold won is kept, and no more
+}
+
+TEST(OnceADay, ATipAndTheLineDropped) {
+  ShopWorld world;
+  {
+    CallerSession caller(world.fixture);
+    Progress p(caller, world.before);
+    ASSERT_TRUE(EnterShop(p) && TellTip(p));
+    Strike(*caller.process, Fault::LineDrops);
+    world.before = p.Expected;
+  }
+  EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(true));
+  world.ExpectPlayerFile(world.before);
+}
+
+// Dropped at the menu with nothing bought, sold, moved or fought: let in
+// again, and the entry's blank date is as it was.
+TEST(OnceADay, TheLineDroppedBeforeAnyChange) {
+  ShopWorld world;
+  {
+    CallerSession caller(world.fixture);
+    ASSERT_TRUE(caller.EnterShop());
+    Strike(*caller.process, Fault::LineDrops);
+  }
+  EXPECT_EQ(world.RegisterRecord(1), PadText("Bob Caller", 50) + "      ");
+  EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(false));
+  ExpectDatedToday(world);
+}
+
+// The sysop's F3 on the node's own keyboard right after a purchase.
+TEST(OnceADay, TheSysopsF3AfterAPurchase) {
+  ShopWorld world(Rich);
+  world.UseLocalMode();
+  {
+    CallerSession sysop(world.fixture, 1, false);
+    ASSERT_TRUE(sysop.EnterShop());
+    sysop.process->Send("b");
+    ASSERT_TRUE(sysop.Answer("Which item would you like to buy?", "1") && sysop.Answer("Buy it?", "y") &&
+                sysop.Expect("Here you go!"));
+    sysop.process->Send("\x1bOR");  // F3
+    ASSERT_TRUE(sysop.Expect("Returning you to VARN"));
+    EXPECT_EQ(sysop.WaitExit(), std::optional<int>(0));
+  }
+  PlayerRecord bought = world.fixture.ReadPlayer(ShopWorld::CallerRecord);
+  EXPECT_LT(bought.GoldOnHand, world.before.GoldOnHand);
+  ExpectDatedToday(world);
+  world.before = bought;
+  EXPECT_EQ(StartsAgainTurnedAway(world, false), std::optional<bool>(true));
+  world.ExpectPlayerFile(bought);
 }
 
 }  // namespace

@@ -37,13 +37,23 @@ ShopWorld::ShopWorld(const std::function<void(PlayerRecord&)>& shape) {
   PlayerRecord carol = DoorFixture::MakePlayer("Carol", "Carol Third");
   for (size_t i = 0; i < kRecord; ++i) carol.Raw[i] = static_cast<uint8_t>(i * 13 + 5);
   fixture.WritePlayers({alice, bob, carol});
+  WriteBobsDropFile(false);
+  before = fixture.ReadPlayer(CallerRecord);
+  playerFileBefore = fixture.ReadFile(PlayerFile());
+}
+
+void ShopWorld::UseLocalMode() { WriteBobsDropFile(true); }
+
+void ShopWorld::WriteBobsDropFile(bool local) {
   DropFileSetup d;
   d.PlayerNumber = CallerRecord - 1;
   d.PlayerName = "Bob";
   d.Fairy = "fairy yes";
+  if (local) {
+    d.Port = 0;
+    d.Driver = "LOCAL";
+  }
   fixture.WriteDropFile(d);
-  before = fixture.ReadPlayer(CallerRecord);
-  playerFileBefore = fixture.ReadFile(PlayerFile());
   dropFileBefore = fixture.ReadFile(DropFile());
 }
 

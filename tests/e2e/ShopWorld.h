@@ -24,6 +24,9 @@ class ShopWorld {
   // The register's record n (56 bytes), empty when PAWN.DAT does not hold it.
   std::string RegisterRecord(int n) const;
 
+  // Bob's drop file for local mode (port 0): the sysop's terminal is his.
+  void UseLocalMode();
+
   // The file's length, the other two records byte for byte, and Bob's
   // record exactly as `expected` encodes.
   void ExpectPlayerFile(const PlayerRecord& expected) const;
@@ -51,4 +54,7 @@ class ShopWorld {
   DoorFixture fixture;
   PlayerRecord before;
   std::string playerFileBefore, dropFileBefore;
+
+ private:
+  void WriteBobsDropFile(bool local);
 };

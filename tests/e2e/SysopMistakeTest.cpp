@@ -227,13 +227,7 @@ class LocalModeWithoutATerminal : public testing::TestWithParam<LocalRun> {};
 TEST_P(LocalModeWithoutATerminal, IsSaidAndEndsAtOnce) {
   const LocalRun& run = GetParam();
   ShopWorld world;
-  DropFileSetup local;
-  local.PlayerNumber = ShopWorld::CallerRecord - 1;
-  local.PlayerName = "Bob";
-  local.Port = 0;
-  local.Driver = "LOCAL";
-  world.fixture.WriteDropFile(local);
-  world.dropFileBefore = world.fixture.ReadFile(world.DropFile());
+  world.UseLocalMode();
   std::string message = std::string("Local mode needs a terminal: ") + run.says + "!!!, Terminating...";
   auto started = steady_clock::now();
   std::string err;

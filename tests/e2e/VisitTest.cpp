@@ -209,8 +209,8 @@ TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
   std::string log = fixture.ReadFile(fixture.DoorDir + "/BRIMOX.ERR");
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(\d\d:\d\d:\d\dCarrier Lost!!, Terminating\.\.\.\r\n$)")))
       << log;
-  // The visit did not pass the way out: Bob's register entry has no date yet.
-  EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + "      ");
+  // His record changed: the visit counts though it did not pass the way out.
+  EXPECT_EQ(RegisterRecord(1), PadText("Bob Caller", 50) + TodayStamp());
 }
 
 // A line-mode terminal, a paste or a slow link hands over the amount and its
