@@ -128,8 +128,14 @@ Visit Door::ReadConfiguration(const std::string& name) {
       ConfigurationMaxBytes);
   if (!read) return Visit::Ended;
   // What was read before an error counts: a short file logs beside line 2's directory.
-  if (FatalOnError([&] { ParseConfiguration(read->Lines, State.Config, State.StartFolder); }) == Visit::Ended)
-    return Visit::Ended;
+  auto parse = [&] {
+    try {
+      ParseConfiguration(read->Lines, State.Config, State.StartFolder);
+    } catch (const RuntimeError& e) {
+      throw WithFileNote(e, name, read->Lines.size(), ConfigurationLines);
+    }
+  };
+  if (FatalOnError(parse) == Visit::Ended) return Visit::Ended;
   read->File.Close();
   if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
     return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);

@@ -17,7 +17,13 @@ std::optional<std::vector<std::string>> Door::ReadDropLines() {
 Visit Door::ReadDropFile() {
   std::optional<std::vector<std::string>> lines = ReadDropLines();
   if (!lines) return Visit::Ended;
-  std::optional<DropFileValues> drop = FatalOnError([&] { return ParseDropFile(*lines); });
+  std::optional<DropFileValues> drop = FatalOnError([&] {
+    try {
+      return ParseDropFile(*lines);
+    } catch (const RuntimeError& e) {
+      throw WithFileNote(e, DropFilePath(), lines->size(), DropFileLines);
+    }
+  });
   if (!drop) return Visit::Ended;
   State.Drop = *drop;
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;

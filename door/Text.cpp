@@ -28,3 +28,13 @@ const std::string& LineAt(const std::vector<std::string>& lines, size_t n) {
   if (lines.size() < n) throw RuntimeError(ErrorNumber::InputPastEnd);
   return lines[n - 1];
 }
+
+RuntimeError WithFileNote(const RuntimeError& error, const std::string& file, size_t found, size_t needed) {
+  if (!error.Note.empty()) return error;
+  std::string what = error.Number == ErrorNumber::InputPastEnd
+                         ? std::to_string(found) + (found == 1 ? " line" : " lines") + ", the door reads " +
+                               std::to_string(needed)
+                     : error.Number == ErrorNumber::Overflow ? "a number too large for its field"
+                                                             : "error #" + std::to_string(error.Number);
+  return RuntimeError(error.Number, error.what(), "reading " + ResolvePath(file) + ": " + what);
+}

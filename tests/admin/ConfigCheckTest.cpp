@@ -99,10 +99,19 @@ TEST_P(ConfigCheckProblem, IsWhatTheDoorItselfLogs) {
 
   AdminResult door = RunDoorOnTerminal({"/CP" + d.DoorDir, "/N1"}, d.GameDir);
   EXPECT_EQ(door.Exit, 0);
-  std::string log = d.Read(d.DoorDir + "/BRIMOX.ERR") + d.Read(d.GameDir + "/BRIMOX.ERR");
-  ASSERT_GE(log.size(), 19u + 2u) << "the door logged nothing";
+  std::vector<std::string> log = d.Lines(d.DoorDir + "/BRIMOX.ERR");
+  for (const std::string& line : d.Lines(d.GameDir + "/BRIMOX.ERR")) log.push_back(line);
+  ASSERT_FALSE(log.empty()) << "the door logged nothing";
   // MM-DD-YYYY-HH:MM:SS, then the message.
-  EXPECT_EQ(log.substr(19, log.size() - 19 - 2), said);
+  EXPECT_EQ(log.back().substr(19), said);
+  // A short file or a number too large for its field comes after a line
+  // naming the file; every other of these stops at its own line.
+  bool fromLines = GetParam().Says.find("lines; the door reads") != std::string::npos ||
+                   GetParam().Says == "number too large";
+  ASSERT_EQ(log.size(), fromLines ? 2u : 1u);
+  if (fromLines) {
+    EXPECT_EQ(log[0].substr(19, 8), "reading ") << log[0];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, ConfigCheckProblem, testing::ValuesIn(Breakages),

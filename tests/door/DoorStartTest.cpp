@@ -110,6 +110,9 @@ struct Failure {
   std::string message;
   bool logInFrameworkDir;
   int second = 1;  // the banner's second has passed
+  // A parse error of a file's lines: the end of the line before it, which
+  // names the file.
+  std::string named = {};
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -126,6 +129,13 @@ TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 0);
   std::string expected = LogLine(10, 0, f.second, f.message);
+  if (!f.named.empty()) {
+    std::string log = f.logInFrameworkDir ? FrameworkLog() : CurrentDirLog();
+    std::string named = log.substr(0, log.find("\r\n"));
+    EXPECT_EQ(named.substr(19, 8), "reading ") << named;
+    EXPECT_TRUE(named.ends_with(f.named)) << named;
+    expected = named + "\r\n" + expected;
+  }
   std::filesystem::current_path(root);
   if (f.logInFrameworkDir) {
     EXPECT_EQ(FrameworkLog(), expected);
@@ -156,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
                 kNoConfig, false},
         Failure{"ShortConfigFile",
                 [](DoorTest& t) { WriteFile(t.doorDir + "/BRIMOX1.DAT", JoinLines({t.gameDir, t.doorDir, "3", "4", "5", "6"})); },
-                "Program error #62, Terminating...", true},  // line 2 was read: its directory takes the log
+                "Program error #62, Terminating...", true, 1, "BRIMOX1.DAT: 6 lines, the door reads 7"},  // line 2 was read: its directory takes the log
         Failure{"IrqTooLarge",
                 [](DoorTest& t) { t.WriteConfig({t.gameDir, t.doorDir, "3", "4", "5", "6", "70000"}); },
-                "Program error #6, Terminating...", true},
+                "Program error #6, Terminating...", true, 1, "BRIMOX1.DAT: a number too large for its field"},
         Failure{"ConfigFileOfOneLine",
                 [](DoorTest& t) { WriteFile(t.doorDir + "/BRIMOX1.DAT", JoinLines({t.gameDir})); },
-                "Program error #62, Terminating...", false},
+                "Program error #62, Terminating...", false, 1, "BRIMOX1.DAT: 1 line, the door reads 7"},
         Failure{"NoPlayerFile", [](DoorTest& t) { std::filesystem::remove(t.PlayerPath()); },
                 "Invalid configuration file!!!, Terminating...", true},
         Failure{"ShortDropFile",
@@ -170,13 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                   t.drop.Lines.resize(13);
                   t.WriteDrop();
                 },
-                "Program error #62, Terminating...", true},
+                "Program error #62, Terminating...", true, 1, "INFO.1: 13 lines, the door reads 14"},
         Failure{"TimeTooLarge",
                 [](DoorTest& t) {
                   t.drop[5] = "40000";
                   t.WriteDrop();
                 },
-                "Program error #6, Terminating...", true},
+                "Program error #6, Terminating...", true, 1, "INFO.1: a number too large for its field"},
         Failure{"RecordPastTheEnd",
                 [](DoorTest& t) {
                   t.drop[1] = "1";
@@ -209,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                   for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 37 + 11) % 256 == 10 ? 0 : (i * 37 + 11) % 256);
                   WriteFile(t.DropPath(), junk);
                 },
-                "Program error #62, Terminating...", true},
+                "Program error #62, Terminating...", true, 1, "INFO.1: 13 lines, the door reads 14"},
         Failure{"DebugLineWithBadHsFlag",
                 [](DoorTest& t) {
                   PlayerRecord r = DoorFixture::MakePlayer("Bob", "Bob the Caller");

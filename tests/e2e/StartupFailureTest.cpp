@@ -115,10 +115,19 @@ TEST_P(StartupFailure, LogsItsLineWritesNothingAndExitsZero) {
   EXPECT_EQ(door.WaitExit(), std::optional<int>(0));
 
   std::string log = f.ReadFile((c.LogInDoorDir ? f.DoorDir : f.Root) + "/BRIMOX.ERR");
-  std::regex line(R"(^\d\d-\d\d-\d{4}-\d\d:\d\d:\d\d(.*)\r\n$)");
+  // A short file or a number too large for its field comes after a line
+  // that names the file; the other failures log one line.
+  std::regex line(R"(^(\d\d-\d\d-\d{4}-\d\d:\d\d:\d\dreading ([^\r]*): [^\r]*\r\n)?)"
+                  R"(\d\d-\d\d-\d{4}-\d\d:\d\d:\d\d(.*)\r\n$)");
   std::smatch m;
   ASSERT_TRUE(std::regex_match(log, m, line)) << "log: " << ::testing::PrintToString(log);
-  EXPECT_EQ(m[1].str(), c.Message(f));
+  EXPECT_EQ(m[3].str(), c.Message(f));
+  bool fromLines = c.Message(f) == "Program error #62, Terminating..." ||
+                   std::string(c.Title) == "TimeTooLargeForField";
+  EXPECT_EQ(m[1].matched, fromLines) << log;
+  if (fromLines) {
+    EXPECT_TRUE(m[2].str().ends_with("INFO.1") || m[2].str().ends_with("BRIMOX1.DAT")) << m[2];
+  }
   EXPECT_EQ(f.ReadFile(f.GameDir + "/PLAYER.DAT"), playersBefore);
   EXPECT_EQ(f.ReadFile(f.GameDir + "/INFO.1"), dropBefore);
   EXPECT_EQ(testkit::TemporaryDropFiles(f.GameDir), std::vector<std::string>{});
