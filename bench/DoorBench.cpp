@@ -158,109 +158,144 @@ bool WholeMenu(const std::string& reply) {
   return Has(reply, "Tam's Pawn Shop") && Has(reply, "ook at inventory") && Has(reply, kMenuEnd);
 }
 
-// Echo children beside the doors, each keyed right after its door in the
-// same schedule, so both are measured under the same load. The rounds go in
-// blocks, each its own ratio, to show how far the ratio moves within a run.
+// Echo and screen children beside the doors, each keyed right after its
+// door in the same schedule, so that all are measured under the same load.
+// The rounds go in blocks, each its own ratio, to show how far the ratio
+// moves within a run.
 constexpr int kRatioBlocks = 5;
+enum Kind : size_t { kDoor, kEcho, kScreen, kKinds };
 
-std::vector<PtyChild*> Interleave(std::vector<Node>& nodes, std::vector<std::unique_ptr<PtyChild>>& echoes) {
+Kind KindOf(size_t line) { return static_cast<Kind>(line % kKinds); }
+
+std::vector<PtyChild*> Interleave(std::vector<Node>& nodes, std::vector<std::unique_ptr<PtyChild>>& floors,
+                                  const std::string& redraw) {
   std::vector<PtyChild*> lines;
   for (auto& n : nodes) {
     lines.push_back(n.Child.get());
-    echoes.push_back(StartEcho());
-    lines.push_back(echoes.back().get());
+    floors.push_back(StartEcho());
+    lines.push_back(floors.back().get());
+    floors.push_back(StartScreen(redraw));
+    lines.push_back(floors.back().get());
   }
   return lines;
 }
 
-bool IsDoor(size_t line) { return line % 2 == 0; }
+// One redraw of the first node, whole: the bytes the screen children send.
+std::string CaptureRedraw(std::vector<Node>& nodes, const DoorBenchOptions& o) {
+  LinePump pump({nodes[0].Child.get()});
+  pump.Line(0).Send(o.Pace.Key);
+  pump.RunUntil(BenchClock::now() + seconds(5), [](size_t) {}, [&] { return Has(pump.Received(0), kMenuEnd); });
+  pump.RunUntil(BenchClock::now() + milliseconds(200), [](size_t) {});  // what the same write still held
+  return pump.Received(0);
+}
 
-// Every echo answers once before it is timed.
-void WarmUpEchoes(LinePump& pump) {
-  for (size_t i = 1; i < pump.Size(); i += 2) pump.Line(i).Send("w");
+// Every floor child answers once before it is timed.
+void WarmUpFloors(LinePump& pump) {
+  for (size_t i = 0; i < pump.Size(); ++i)
+    if (KindOf(i) != kDoor) pump.Line(i).Send("w");
   auto answered = [&] {
-    for (size_t i = 1; i < pump.Size(); i += 2)
-      if (!Has(pump.Received(i), "w")) return false;
+    for (size_t i = 0; i < pump.Size(); ++i)
+      if (KindOf(i) != kDoor && pump.Received(i).empty()) return false;
     return true;
   };
   pump.RunUntil(BenchClock::now() + seconds(5), [](size_t) {}, answered);
-  for (size_t i = 1; i < pump.Size(); i += 2) pump.Clear(i);
+  pump.RunUntil(BenchClock::now() + milliseconds(100), [](size_t) {});
+  for (size_t i = 0; i < pump.Size(); ++i)
+    if (KindOf(i) != kDoor) pump.Clear(i);
 }
 
 double CpuMs(const std::vector<ProcSample>& before, const std::vector<ProcSample>& after, size_t i) {
   return 1000.0 * CpuSeconds(Difference(before[i], after[i]));
 }
 
+// CPU and replies of one kind of line over a block or the whole run.
+struct Tally {
+  double Ms = 0;
+  size_t Replies = 0;
+  double PerReply() const { return Replies > 0 ? Ms / static_cast<double>(Replies) : 0; }
+  void Add(const Tally& t) {
+    Ms += t.Ms;
+    Replies += t.Replies;
+  }
+};
+
 // What the redraws cost above what the same nodes cost sitting idle.
 void MeasureRedraws(std::vector<Node>& nodes, const DoorBenchOptions& o, DoorFigures& f) {
-  std::vector<std::unique_ptr<PtyChild>> echoes;
-  LinePump pump(Interleave(nodes, echoes));
-  std::vector<pid_t> echoPids;
-  for (const auto& e : echoes) echoPids.push_back(e->Pid());
-  WarmUpEchoes(pump);
+  const std::string redraw = CaptureRedraw(nodes, o);
+  f.ScreenReplyBytes = redraw.size();
+  std::vector<std::unique_ptr<PtyChild>> floors;
+  LinePump pump(Interleave(nodes, floors, redraw));
+  std::vector<pid_t> floorPids;
+  for (const auto& e : floors) floorPids.push_back(e->Pid());
+  WarmUpFloors(pump);
   PacedRun run = o.Pace;
   const std::string key = run.Key;
-  run.Complete = [key](size_t i, const std::string& got) { return Has(got, IsDoor(i) ? kMenuEnd : key.c_str()); };
+  run.Complete = [key](size_t i, const std::string& got) {
+    return Has(got, KindOf(i) == kEcho ? key.c_str() : kMenuEnd);
+  };
   const int blocks = std::min(kRatioBlocks, run.Rounds);
   std::vector<double> latencies;
-  double doorMs = 0, echoMs = 0, writes = 0;
-  size_t redraws = 0, replies = 0, echoBytes = 0;
+  Tally door, echo, screen;
+  double writes = 0;
+  size_t floorBytes = 0;
   size_t bytesBefore = pump.TotalBytes();
   BenchClock::time_point first{};
   for (int b = 0; b < blocks; ++b) {
     PacedRun block = run;
     block.Rounds = run.Rounds / blocks + (b < run.Rounds % blocks ? 1 : 0);
-    auto doorsBefore = SampleAll(Pids(nodes)), echoBefore = SampleAll(echoPids);
+    auto doorsBefore = SampleAll(Pids(nodes)), floorsBefore = SampleAll(floorPids);
     PacedResult r = RunPaced(pump, block);
     if (b + 1 == blocks) pump.RunUntil(BenchClock::now() + milliseconds(300), [](size_t) {});
-    auto doorsAfter = SampleAll(Pids(nodes)), echoAfter = SampleAll(echoPids);
+    auto doorsAfter = SampleAll(Pids(nodes)), floorsAfter = SampleAll(floorPids);
     double window = duration<double>(BenchClock::now() - r.Start).count();
     if (b == 0) first = r.Start;
 
-    double blockDoorMs = 0, blockEchoMs = 0;
-    size_t blockRedraws = 0, blockReplies = 0;
+    Tally blockDoor, blockEcho, blockScreen;
     for (size_t i = 0; i < nodes.size(); ++i) {
       ProcDelta d = Difference(doorsBefore[i], doorsAfter[i]);
-      blockDoorMs += 1000.0 * (CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window);
+      blockDoor.Ms += 1000.0 * (CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window);
       writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
-      blockEchoMs += CpuMs(echoBefore, echoAfter, i);
-      f.Sent += r.LineSent[2 * i];
-      f.Skipped += r.LineSkipped[2 * i];
-      f.Lost += r.LineLost[2 * i];
+      blockEcho.Ms += CpuMs(floorsBefore, floorsAfter, 2 * i);
+      blockScreen.Ms += CpuMs(floorsBefore, floorsAfter, 2 * i + 1);
+      f.Sent += r.LineSent[kKinds * i];
+      f.Skipped += r.LineSkipped[kKinds * i];
+      f.Lost += r.LineLost[kKinds * i];
     }
     for (size_t s = 0; s < r.Samples.size(); ++s) {
       PacedSample sample = r.Samples[s];
-      if (!IsDoor(sample.Line)) {
-        ++blockReplies;
-        echoBytes += r.Replies[s].size();
+      const Kind kind = KindOf(sample.Line);
+      if (kind != kDoor) {
+        ++(kind == kEcho ? blockEcho : blockScreen).Replies;
+        floorBytes += r.Replies[s].size();
         continue;
       }
-      sample.Line /= 2;
+      sample.Line /= kKinds;
       sample.SentMs += Ms(r.Start - first);
       f.RedrawSamples.push_back(sample);
       latencies.push_back(sample.LatencyMs);
       f.Garbled += WholeMenu(r.Replies[s]) ? 0 : 1;
-      ++blockRedraws;
+      ++blockDoor.Replies;
     }
-    if (blockRedraws > 0 && blockReplies > 0 && blockEchoMs > 0)
-      f.BlockRatios.push_back((blockDoorMs / static_cast<double>(blockRedraws)) /
-                              (blockEchoMs / static_cast<double>(blockReplies)));
-    doorMs += blockDoorMs;
-    echoMs += blockEchoMs;
-    redraws += blockRedraws;
-    replies += blockReplies;
+    if (blockDoor.Replies > 0 && blockEcho.PerReply() > 0)
+      f.BlockRatios.push_back(blockDoor.PerReply() / blockEcho.PerReply());
+    if (blockDoor.Replies > 0 && blockScreen.PerReply() > 0)
+      f.ScreenBlockRatios.push_back(blockDoor.PerReply() / blockScreen.PerReply());
+    door.Add(blockDoor);
+    echo.Add(blockEcho);
+    screen.Add(blockScreen);
   }
   f.Redraw = Summarise(latencies);
-  if (redraws > 0) {
-    double done = static_cast<double>(redraws);
-    f.CpuPerRedrawMs = doorMs / done;
+  if (door.Replies > 0) {
+    double done = static_cast<double>(door.Replies);
+    f.CpuPerRedrawMs = door.PerReply();
     f.WritesPerRedraw = writes / done;
-    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore - echoBytes) / done;
+    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore - floorBytes) / done;
   }
-  if (replies > 0) f.EchoCpuPerReplyMs = echoMs / static_cast<double>(replies);
-  std::vector<PtyChild*> echoLines;
-  for (const auto& e : echoes) echoLines.push_back(e.get());
-  StopAll(echoLines, milliseconds(2000));
+  f.EchoCpuPerReplyMs = echo.PerReply();
+  f.ScreenCpuPerReplyMs = screen.PerReply();
+  std::vector<PtyChild*> floorLines;
+  for (const auto& e : floors) floorLines.push_back(e.get());
+  StopAll(floorLines, milliseconds(2000));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ struct DoorBenchOptions {
   std::string Door;
   int Nodes = 1;
   std::chrono::seconds StartTimeout{60};
-  std::chrono::seconds IdleWindow{10};
+  std::chrono::seconds IdleWindow{60};
   PacedRun Pace;
   int WatchersPerNode = 0;  // attached at the menu, before the idle spell
 };
@@ -35,10 +35,14 @@ struct DoorFigures {
   std::vector<PacedSample> RedrawSamples;
   int Sent = 0, Skipped = 0, Lost = 0, Garbled = 0;
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
-  // Echo children keyed in the same schedule, a key between two doors' keys:
-  // their CPU per reply, and the redraw's ratio to it per block of rounds.
+  // Echo and screen children keyed in the same schedule, right after each
+  // door: their CPU per reply, and the redraw's ratio to it per block of
+  // rounds. The screen child answers with the door's own redraw bytes.
   double EchoCpuPerReplyMs = 0;
   std::vector<double> BlockRatios;
+  double ScreenCpuPerReplyMs = 0;
+  std::vector<double> ScreenBlockRatios;
+  size_t ScreenReplyBytes = 0;
 
   std::vector<long> PeakRssKiB, AnonKiB, PssKiB;  // at the end, per node
 

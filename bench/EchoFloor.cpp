@@ -11,8 +11,9 @@ using namespace std::chrono;
 
 namespace {
 
-// The tiny child: raw line, every byte read is written straight back.
-[[noreturn]] void RawEcho() {
+// The tiny child: raw line, every read answered in one write, with the
+// bytes read (echo) or with a fixed reply.
+[[noreturn]] void RawAnswer(const std::string* reply) {
   termios t{};
   if (tcgetattr(0, &t) == 0) {
     cfmakeraw(&t);
@@ -22,7 +23,9 @@ namespace {
   for (;;) {
     ssize_t n = read(0, buf, sizeof buf);
     if (n <= 0) _exit(0);
-    if (write(1, buf, static_cast<size_t>(n)) != n) _exit(0);
+    const char* out = reply ? reply->data() : buf;
+    auto length = static_cast<ssize_t>(reply ? reply->size() : static_cast<size_t>(n));
+    if (write(1, out, static_cast<size_t>(length)) != length) _exit(0);
   }
 }
 
@@ -65,7 +68,11 @@ std::vector<double> BackToBack(LinePump& pump, int trips) {
 
 }  // namespace
 
-std::unique_ptr<PtyChild> StartEcho() { return std::make_unique<PtyChild>([] { RawEcho(); }); }
+std::unique_ptr<PtyChild> StartEcho() { return std::make_unique<PtyChild>([] { RawAnswer(nullptr); }); }
+
+std::unique_ptr<PtyChild> StartScreen(const std::string& reply) {
+  return std::make_unique<PtyChild>([&reply] { RawAnswer(&reply); });
+}
 
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) {
   std::vector<std::unique_ptr<PtyChild>> children;

@@ -3,6 +3,7 @@
 // only echoes it, with K such processes driven at the doors' pace, and one
 // driven back to back for comparison.
 #include <memory>
+#include <string>
 
 #include "Latency.h"
 #include "PacedKeys.h"
@@ -20,5 +21,8 @@ struct FloorFigures {
 
 // A child on its own pty that writes every byte it reads straight back.
 std::unique_ptr<PtyChild> StartEcho();
+// The screen floor: a child that answers each read with `reply` (the door's
+// redraw bytes) in one write, so that only the door's own work is above it.
+std::unique_ptr<PtyChild> StartScreen(const std::string& reply);
 
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips);

@@ -70,11 +70,16 @@ void DoorRows(Table& t) {
   t.Row("start-up wall to first screen, ms (mean / max)",
         [](const NodeCountResult& r) { return MeanMax(r.Door.StartWallMs, 0); });
   t.Row("idle cpu per node, % of a core (mean / max)",
-        [](const NodeCountResult& r) { return MeanMax(r.Door.IdleCpuPercent, 3); }, "<= 0.1");
+        [](const NodeCountResult& r) { return MeanMax(r.Door.IdleCpuPercent, 4); }, "<= 0.1");
   t.Row("  the same from stat ticks (mean / max)",
         [](const NodeCountResult& r) { return MeanMax(r.Door.IdleTickPercent, 2); });
-  t.Row("idle wake-ups per node per s (mean)",
-        [](const NodeCountResult& r) { return Fixed(Mean(r.Door.IdleWakeupsPerSecond), 1); });
+  t.Row("idle wake-ups per node per s (mean / max)",
+        [](const NodeCountResult& r) { return MeanMax(r.Door.IdleWakeupsPerSecond, 3); });
+  t.Row("  the same per minute (mean / max)", [](const NodeCountResult& r) {
+    std::vector<double> perMinute;
+    for (double w : r.Door.IdleWakeupsPerSecond) perMinute.push_back(60 * w);
+    return MeanMax(perMinute, 1);
+  }, "<= 1");
   t.Row("idle write calls per node per s (mean)", [](const NodeCountResult& r) {
     return r.Door.HaveWriteCalls ? Fixed(Mean(r.Door.IdleWritesPerSecond), 2) : "n/a";
   });
@@ -108,6 +113,23 @@ void DoorRows(Table& t) {
   });
 }
 
+// A redraw's CPU against a floor's per reply: the whole run, then the
+// median and range of the blocks (the target is on the median).
+void RatioRows(Table& t, const std::string& floor, const std::function<double(const DoorFigures&)>& perReply,
+               const std::function<const std::vector<double>&(const DoorFigures&)>& blocks,
+               const std::string& target) {
+  t.Row("cpu per redraw / " + floor + " cpu per reply", [perReply](const NodeCountResult& r) {
+    const double floorMs = perReply(r.Door);
+    return floorMs > 0 ? Fixed(r.Door.CpuPerRedrawMs / floorMs, 2) + "x" : std::string("-");
+  });
+  t.Row("  the same per block of rounds: median (range)", [blocks](const NodeCountResult& r) {
+    const auto& v = blocks(r.Door);
+    if (v.empty()) return std::string("-");
+    auto [low, high] = std::minmax_element(v.begin(), v.end());
+    return Fixed(Summarise(v).P50, 2) + "x (" + Fixed(*low, 2) + "-" + Fixed(*high, 2) + ")";
+  }, target);
+}
+
 void FloorRows(Table& t) {
   t.Row("floor, echo paced p50 / p99 / max, ms", [](const NodeCountResult& r) {
     const auto& l = r.Floor.Paced;
@@ -122,16 +144,15 @@ void FloorRows(Table& t) {
   t.Row("echo cpu per reply, keyed between the doors, ms", [](const NodeCountResult& r) {
     return Fixed(r.Door.EchoCpuPerReplyMs, 3);
   });
-  t.Row("cpu per redraw / echo cpu per reply", [](const NodeCountResult& r) {
-    const double echo = r.Door.EchoCpuPerReplyMs;
-    return echo > 0 ? Fixed(r.Door.CpuPerRedrawMs / echo, 2) + "x" : std::string("-");
-  }, "<= 1.5x");
-  t.Row("  the same per block of rounds: median (range)", [](const NodeCountResult& r) {
-    const auto& v = r.Door.BlockRatios;
-    if (v.empty()) return std::string("-");
-    auto [low, high] = std::minmax_element(v.begin(), v.end());
-    return Fixed(Summarise(v).P50, 2) + "x (" + Fixed(*low, 2) + "-" + Fixed(*high, 2) + ")";
+  RatioRows(t, "echo", [](const DoorFigures& d) { return d.EchoCpuPerReplyMs; },
+            [](const DoorFigures& d) -> const std::vector<double>& { return d.BlockRatios; }, "<= 1.5x");
+  t.Row("screen floor's reply (the door's redraw), bytes",
+        [](const NodeCountResult& r) { return std::to_string(r.Door.ScreenReplyBytes); });
+  t.Row("screen cpu per reply, keyed so too, ms", [](const NodeCountResult& r) {
+    return Fixed(r.Door.ScreenCpuPerReplyMs, 3);
   });
+  RatioRows(t, "screen", [](const DoorFigures& d) { return d.ScreenCpuPerReplyMs; },
+            [](const DoorFigures& d) -> const std::vector<double>& { return d.ScreenBlockRatios; }, "<= 1.3x");
   t.Row("redraw / paced floor: p50, p99, max", [](const NodeCountResult& r) {
     const auto& d = r.Door.Redraw;
     const auto& e = r.Floor.Paced;

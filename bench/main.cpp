@@ -27,7 +27,7 @@ struct Options {
   std::vector<int> NodeCounts{1, 10, 50};
   int Rounds = 20;
   long PeriodMs = 1000;
-  long IdleSeconds = 10;
+  long IdleSeconds = 60;  // a minute: a resting door wakes once in it
   std::string Out;
   std::string Samples;  // every round trip, for looking at the tails
   unsigned TimeLimit = 900;

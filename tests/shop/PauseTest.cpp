@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FakePlatform.h"
+#include "ShopTestRig.h"
 #include "door/Door.h"
 #include "shop/Pause.h"
 #include "shop/Shop.h"
@@ -90,12 +91,17 @@ TEST_F(PauseTest, EndsEvenIfTheWallClockStands) {
   EXPECT_LE(sleeps, 3);
 }
 
-// A termination signal during a step's sleep ends the whole pause there.
-TEST_F(PauseTest, ATerminationSignalEndsThePause) {
+// A termination signal during a step's sleep ends the whole pause there
+// (in the shop's rig: the way out writes its files in a folder of its own).
+class PauseEndTest : public ShopTest {};
+
+TEST_F(PauseEndTest, ATerminationSignalEndsThePause) {
+  StartDoor();
   host.clock.Set(2024, 3, 5, 10, 0, 0, 0);
   std::vector<int64_t> sleeps;
+  const int64_t before = host.sleptMs;
   host.onSleep = [&](FakePlatform& p) {
-    sleeps.push_back(p.sleptMs);
+    sleeps.push_back(p.sleptMs - before);
     p.terminate = true;
   };
   EXPECT_EQ(shop.Pause(5), Visit::Ended);
