@@ -1,5 +1,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Tests at once: most of them sleep in the door's own pauses rather than
+# compute, so many more than CPUs (measured on 2 and on 15 CPUs, see README).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 15 )))
 
 .PHONY: all build test run clean asan fuzz bench package package-check test-arm64
 
@@ -12,7 +15,7 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Only what it runs: the door and the sysop's tool, not the tests; and the
 # compressed man pages, so that cmake --install works after it too.
