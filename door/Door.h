@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/DoorState.h"
+#include "door/StepPolicy.h"
 #include "term/Visit.h"
 #include "platform/DosFiles.h"
 #include "platform/Platform.h"
@@ -22,18 +23,6 @@ struct DoorExit {
   int Flag = 0;  // 1 when the caller's data was written back
 };
 
-// How a file step tried without ending the run came out: done, given up
-// after the usual tries, or the visit ended during its waits.
-enum class [[nodiscard]] StepOutcome { Done, GivenUp, Ended };
-
-// How often a line of the error log is tried: with the usual waits, or once
-// (a fatal end met while another was logged).
-enum class LogTries { Waits, OneTry };
-
-// What a step that may meet an end of the visit gives back: Visit for a
-// step without a value, else its value (none when the visit ended).
-template <typename T>
-using StepResult = std::conditional_t<std::is_void_v<T>, Visit, std::optional<T>>;
 
 // What ReadRecordAt found.
 enum class RecordRead { Done, PastTheEnd, NoFile };
@@ -71,8 +60,7 @@ class Door : public KeyWaitClient {
   Visit SavePlayerRecord();
   Visit SyncPlayerFile();
   void FlushPlayerFile();  // one try, no retry
-  // None when the run ended in the read.
-  [[nodiscard]] std::optional<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
+  StepResult<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
   bool FileExists(std::string_view name);
 
   // Errors, the error log and every way out. The ends (FatalEnd,
@@ -92,60 +80,32 @@ class Door : public KeyWaitClient {
   // saves when asked, beeps and shows the message. The first end recorded
   // counts; within the exit, one met by a step of it is announced there.
   Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {});
-  // Runs one file step (open, read, write, rename, directory change) and
-  // returns its value. A file-access error (53, 70, 75) is waited on, a
-  // second with a numbered message on row 25, and the step is tried again,
-  // at most six times; any other error ends the run without writing back.
+  // Runs a step as `policy` says (StepPolicy.h) and returns how it came
+  // out, with its value when done. `beforeWait` runs before each wait for
+  // another try; Ended from it ends the tries as an end of the visit.
   template <typename Step>
-  [[nodiscard]] auto RetryFileStep(Step&& step) -> StepResult<decltype(step())> {
-    using Value = decltype(step());
+  auto RunStep(const StepPolicy& policy, Step&& step, const std::function<Visit()>& beforeWait = {})
+      -> StepResult<decltype(step())> {
+    using Result = StepResult<decltype(step())>;
     for (int retries = 0;; ++retries) {
       try {
-        return Completed(step);
-      } catch (const RuntimeError& error) {
-        if (!RetryDue(error.Number, retries)) {
-          static_cast<void>(EndOnFileError(error, retries));
-          return Ended<Value>();
+        if constexpr (std::is_void_v<decltype(step())>) {
+          step();
+          return Result();
+        } else {
+          return Result(step());
         }
+      } catch (const RuntimeError& error) {
+        if (!RetryDue(policy.Tries, error.Number, retries)) return GiveUp(policy, error, retries);
+        if (beforeWait && beforeWait() == Visit::Ended) return StepEnd::Ended;
         if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
-          NoteOnEnd(error.Note);  // the end met in the wait logs what was waited for
-          return Ended<Value>();
+          // The end met in the wait logs what was waited for.
+          if (policy.GiveUp == OnGiveUp::EndRun) NoteOnEnd(error.Note);
+          return StepEnd::Ended;
         }
       }
     }
   }
-  // The same tries and waits, but where RetryFileStep ends the run this
-  // gives up. `beforeWait` runs before each wait; Ended from it ends the
-  // tries as an end of the visit.
-  template <typename Step>
-  StepOutcome TryFileStep(Step&& step, const std::function<Visit()>& beforeWait = {}) {
-    for (int retries = 0;; ++retries) {
-      try {
-        step();
-        return StepOutcome::Done;
-      } catch (const RuntimeError& error) {
-        if (!RetryDue(error.Number, retries)) return StepOutcome::GivenUp;
-        if (beforeWait && beforeWait() == Visit::Ended) return StepOutcome::Ended;
-        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) return StepOutcome::Ended;
-      }
-    }
-  }
-  // Runs a step that is no file step and returns its value: any error ends
-  // the run without writing back.
-  template <typename Step>
-  [[nodiscard]] auto FatalOnError(Step&& step) -> StepResult<decltype(step())> {
-    try {
-      return Completed(step);
-    } catch (const RuntimeError& error) {
-      static_cast<void>(ProgramError(error.Number, error.Note));
-      return Ended<decltype(step())>();
-    }
-  }
-  // A file step whose failure must not end the visit: retried as above,
-  // then "<what> not written: error #n" is logged and it is given up.
-  StepOutcome FileStepOrLog(const std::function<void()>& step, const std::string& what);
-  // None when the run ended in the tries.
-  [[nodiscard]] std::optional<DosFile> OpenWithRetry(const std::string& name, OpenMode mode);
   // "Program error #n" to the log; the caller is told, nothing is written back.
   Visit ProgramError(int errorNumber, std::string note = {});
   void ReturnToGameDirectory();
@@ -153,12 +113,12 @@ class Door : public KeyWaitClient {
   // written, never the caller's line.
   void LogToSystem(const std::string& message);
   // Appends the line to the error log; GivenUp when the log could not be
-  // written within the usual tries, and the line then goes to the system
-  // log. The log itself never ends the run: a log that cannot be written
-  // must not cost the caller's visit (but a wait for it may meet an end).
-  // `beforeWait` runs before each wait for the log.
-  StepOutcome AppendErrorLog(const std::string& message, LogTries tries = LogTries::Waits,
-                             const std::function<Visit()>& beforeWait = {});
+  // written within its tries (the usual ones, or one), and the line then
+  // goes to the system log. The log itself never ends the run: a log that
+  // cannot be written must not cost the caller's visit (but a wait for it
+  // may meet an end). `beforeWait` runs before each wait for the log.
+  StepResult<void> AppendErrorLog(const std::string& message, StepTries tries = StepTries::FileAccess,
+                                  const std::function<Visit()>& beforeWait = {});
 
   // The sysop's status line on row 25.
   void ShowStatusLine();
@@ -222,43 +182,25 @@ class Door : public KeyWaitClient {
   // The caller's files at the exit, in order; a file error met in one is
   // announced, and that step and the rest get one plain try each.
   enum class CloseStep { CallerData, RecordFlush, GameDirectory };
-  enum class CloseTries { Waits, OneTry };
   WriteBack CloseFiles(WriteBack writeBack);
-  Visit RunCloseStep(CloseStep step, WriteBack writeBack, CloseTries tries);
+  Visit RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries);
   void ReleaseLine();
 
-  // A step's value as its StepResult: Stay for a step without one.
-  template <typename Step>
-  static auto Completed(Step& step) -> StepResult<decltype(step())> {
-    if constexpr (std::is_void_v<decltype(step())>) {
-      step();
-      return Visit::Stay;
-    } else {
-      return step();
-    }
-  }
-  // What a step gives back when the visit ended in it.
-  template <typename Value>
-  static StepResult<Value> Ended() {
-    if constexpr (std::is_void_v<Value>) {
-      return Visit::Ended;
-    } else {
-      return std::nullopt;
-    }
-  }
 
-  [[nodiscard]] std::optional<bool> WriteCallerSlot(std::string_view bytes);
+  // False when the slot no longer holds the caller.
+  StepResult<bool> WriteCallerSlot(std::string_view bytes);
   bool SlotHoldsCaller(DosFile& file, int64_t at);
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
   // "Program ERROR, please notify the SysOp ..." to the caller.
   void TellCallerOfError();
-  // After `retries` failed tries of a file step, whether this error gets
-  // another; the wait and the numbered message on row 25 before it; the end
-  // of the run when there is none.
-  static bool RetryDue(int errorNumber, int retries);
+  // After `retries` failed tries of a step, whether this error gets
+  // another; the wait and the numbered message on row 25 before it; what
+  // the policy does when there is none, and the end of the run it may be.
+  static bool RetryDue(StepTries tries, int errorNumber, int retries);
   Visit WaitBeforeRetry(int errorNumber, int retries);
+  StepEnd GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
   Visit EndOnFileError(const RuntimeError& error, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
@@ -269,9 +211,9 @@ class Door : public KeyWaitClient {
     DosFile File;
     std::vector<std::string> Lines;
   };
-  // None when the run ended: `missing` when there is no such file, else in
+  // Ended when the run ended: `missing` when there is no such file, else in
   // the open's or the read's tries.
-  [[nodiscard]] std::optional<OpenLines> ReadBoundedLines(const std::string& name, const std::string& missing,
-                                                          size_t count, int64_t maxBytes);
-  [[nodiscard]] std::optional<std::vector<std::string>> ReadDropLines();
+  StepResult<OpenLines> ReadBoundedLines(const std::string& name, const std::string& missing, size_t count,
+                                         int64_t maxBytes);
+  StepResult<std::vector<std::string>> ReadDropLines();
 };

@@ -60,17 +60,17 @@ EndRequest Door::AnnounceEnd(EndRequest end) {
 
 std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
   // An end met while another was logged gets one plain try at the log.
-  LogTries tries = State.Run.EndsAnnounced++ == 0 ? LogTries::Waits : LogTries::OneTry;
+  StepTries tries = State.Run.EndsAnnounced++ == 0 ? StepTries::FileAccess : StepTries::Once;
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits, a wait for the
   // log included.
   auto save = [&] { return end.Back == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
   // Which file, and what was wrong with it, goes on the line before; a log
   // that has just been given up is not waited on again.
-  StepOutcome logged = end.Note.empty() ? StepOutcome::Done : AppendErrorLog(end.Note, tries, save);
-  if (logged == StepOutcome::Done) logged = AppendErrorLog(end.Message, tries, save);
-  if (logged == StepOutcome::GivenUp && !end.Note.empty()) LogToSystem(end.Message);
-  if (logged == StepOutcome::Ended || save() == Visit::Ended) return TakeEnd();
+  StepResult<void> logged = end.Note.empty() ? StepResult<void>() : AppendErrorLog(end.Note, tries, save);
+  if (logged) logged = AppendErrorLog(end.Message, tries, save);
+  if (logged.GivenUp() && !end.Note.empty()) LogToSystem(end.Message);
+  if (logged.Ended() || save() == Visit::Ended) return TakeEnd();
   return std::nullopt;
 }
 
@@ -81,31 +81,26 @@ void Door::ReturnToGameDirectory() {
 }
 
 WriteBack Door::CloseFiles(WriteBack writeBack) {
-  CloseTries tries = CloseTries::Waits;
+  StepTries tries = StepTries::FileAccess;
   for (CloseStep step : {CloseStep::CallerData, CloseStep::RecordFlush, CloseStep::GameDirectory}) {
     if (RunCloseStep(step, writeBack, tries) == Visit::Stay) continue;
     // A record written before the drop file's rewrite failed, say, still
     // goes to the disk: the failed step gets its one try too.
     writeBack = AnnounceEnd(TakeEnd()).Back;
-    tries = CloseTries::OneTry;
+    tries = StepTries::Once;
     static_cast<void>(RunCloseStep(step, writeBack, tries));
   }
   return writeBack;
 }
 
-Visit Door::RunCloseStep(CloseStep step, WriteBack writeBack, CloseTries tries) {
-  auto fileStep = [&](const std::function<void()>& action) {
-    if (tries == CloseTries::Waits) return RetryFileStep(action);
-    try {
-      action();
-    } catch (const RuntimeError&) {
-    }
-    return Visit::Stay;
-  };
+Visit Door::RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries) {
+  // With the usual tries a failure ends like any other; with one, it is skipped.
+  const StepPolicy& policy = tries == StepTries::FileAccess ? FileStep : OneTry;
+  auto fileStep = [&](const std::function<void()>& action) { return RunStep(policy, action).Flow(); };
   switch (step) {
     case CloseStep::CallerData:
       // Written with the usual waits or not at all.
-      return writeBack == WriteBack::CallerData && tries == CloseTries::Waits ? SaveCallerData() : Visit::Stay;
+      return writeBack == WriteBack::CallerData && tries == StepTries::FileAccess ? SaveCallerData() : Visit::Stay;
     case CloseStep::RecordFlush:
       return State.Run.RecordUnflushed ? fileStep([&] { FlushPlayerFile(); }) : Visit::Stay;
     case CloseStep::GameDirectory:

@@ -68,7 +68,7 @@ Visit Door::StartDoor() {
   if (ClaimNode() == Visit::Ended) return Visit::Ended;
   // The node's console can be watched from here on (pawnshop-admin watch).
   std::string unshared = Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
-  if (!unshared.empty() && AppendErrorLog(unshared) == StepOutcome::Ended) return Visit::Ended;
+  if (!unshared.empty() && AppendErrorLog(unshared).Ended()) return Visit::Ended;
   State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   if (LoadPlayerRecord() == Visit::Ended) return Visit::Ended;
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
@@ -84,8 +84,8 @@ Visit Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Ended) return Visit::Ended;
-  return RetryFileStep([&] { DosChangeDirectory(State.Command.DoorPath); });
+  if (RunStep(ProgramStep, [&] { ShowStatusLine(); }).Ended()) return Visit::Ended;
+  return RunStep(FileStep, [&] { DosChangeDirectory(State.Command.DoorPath); }).Flow();
 }
 
 // Local mode draws on the sysop's terminal: without one the door would wait
@@ -111,8 +111,8 @@ Visit Door::ClaimNode() {
 }
 
 Visit Door::ParseCommandLine() {
-  std::optional<CommandLineResult> parsed =
-      FatalOnError([&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
+  StepResult<CommandLineResult> parsed =
+      RunStep(ProgramStep, [&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
   if (!parsed) return Visit::Ended;
   if (parsed->Error == CommandLineError::NoDoorPath)
     return FatalEnd("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
@@ -123,7 +123,7 @@ Visit Door::ParseCommandLine() {
 }
 
 Visit Door::ReadConfiguration(const std::string& name) {
-  std::optional<OpenLines> read = ReadBoundedLines(
+  StepResult<OpenLines> read = ReadBoundedLines(
       name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);
   if (!read) return Visit::Ended;
@@ -135,7 +135,7 @@ Visit Door::ReadConfiguration(const std::string& name) {
       throw WithFileNote(e, name, read->Lines.size(), ConfigurationLines);
     }
   };
-  if (FatalOnError(parse) == Visit::Ended) return Visit::Ended;
+  if (RunStep(ProgramStep, parse).Ended()) return Visit::Ended;
   read->File.Close();
   if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
     return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);

@@ -5,19 +5,19 @@
 
 std::string Door::DropFilePath() const { return State.Config.GameDirectory + DropFileName(State.Command.NodeNumber); }
 
-std::optional<std::vector<std::string>> Door::ReadDropLines() {
+StepResult<std::vector<std::string>> Door::ReadDropLines() {
   std::string name = DropFilePath();
-  std::optional<OpenLines> read =
+  StepResult<OpenLines> read =
       ReadBoundedLines(name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
-  if (!read) return std::nullopt;
+  if (!read) return StepEnd::Ended;
   read->File.Close();
   return std::move(read->Lines);
 }
 
 Visit Door::ReadDropFile() {
-  std::optional<std::vector<std::string>> lines = ReadDropLines();
+  StepResult<std::vector<std::string>> lines = ReadDropLines();
   if (!lines) return Visit::Ended;
-  std::optional<DropFileValues> drop = FatalOnError([&] {
+  StepResult<DropFileValues> drop = RunStep(ProgramStep, [&] {
     try {
       return ParseDropFile(*lines);
     } catch (const RuntimeError& e) {
@@ -44,14 +44,14 @@ std::string Door::TempDropFilePath() const {
 // the game folder nor a second door of the same node can take its place,
 // and it gets the drop file's mode, owner and group before any byte.
 Visit Door::RewriteDropFile() {
-  std::optional<std::vector<std::string>> lines = ReadDropLines();
+  StepResult<std::vector<std::string>> lines = ReadDropLines();
   if (!lines) return Visit::Ended;
-  std::optional<std::string> text =
-      FatalOnError([&] { return BuildDropFile(*lines, State.Drop.FairyFlag, State.Time.Left()); });
+  StepResult<std::string> text =
+      RunStep(ProgramStep, [&] { return BuildDropFile(*lines, State.Drop.FairyFlag, State.Time.Left()); });
   if (!text) return Visit::Ended;
   std::string name = DropFilePath();
   std::string temp;
-  Visit written = RetryFileStep([&] {
+  StepResult<void> written = RunStep(FileStep, [&] {
     DosFile out = DosFile::CreateUnique(TempDropFilePath());
     temp = out.Path();
     try {
@@ -67,6 +67,6 @@ Visit Door::RewriteDropFile() {
       throw;
     }
   });
-  if (written == Visit::Ended) return Visit::Ended;
-  return RetryFileStep([&] { DosRename(temp, name); });
+  if (!written) return Visit::Ended;
+  return RunStep(FileStep, [&] { DosRename(temp, name); }).Flow();
 }

@@ -21,35 +21,29 @@ std::string Door::ErrorLogPath() {
 
 void Door::LogToSystem(const std::string& message) { Host.LogToSystem(message, State.Command.NodeNumber); }
 
-StepOutcome Door::AppendErrorLog(const std::string& message, LogTries tries,
-                                 const std::function<Visit()>& beforeWait) {
+StepResult<void> Door::AppendErrorLog(const std::string& message, StepTries tries,
+                                      const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(Host.GetClock().Now(), message);
-  auto append = [&](DosFile& log) {
-    // Other nodes append to the same log: one line at a time.
-    log.Lock(0, 0, true, State.LockBoundMs);
-    log.Write(line);
-    log.Unlock(0, 0);
-  };
+  // A log that cannot be written must not cost the visit: it is given up.
+  const StepPolicy policy{tries, OnGiveUp::Ignore};
   DosFile log;
-  StepOutcome outcome = StepOutcome::GivenUp;
-  if (tries == LogTries::OneTry) {
-    try {
-      log = DosFile::Open(ErrorLogPath(), OpenMode::Append);
-      append(log);
-      outcome = StepOutcome::Done;
-    } catch (const RuntimeError&) {
-    }
-  } else {
-    outcome = TryFileStep([&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait);
-    if (outcome == StepOutcome::Done) outcome = TryFileStep([&] { append(log); }, beforeWait);
+  StepResult<void> written =
+      RunStep(policy, [&] { log = DosFile::Open(ErrorLogPath(), OpenMode::Append); }, beforeWait);
+  if (written) {
+    written = RunStep(
+        policy,
+        [&] {
+          // Other nodes append to the same log: one line at a time.
+          log.Lock(0, 0, true, State.LockBoundMs);
+          log.Write(line);
+          log.Unlock(0, 0);
+        },
+        beforeWait);
   }
   // Written nowhere else, the line goes where the sysop still finds it.
-  if (outcome == StepOutcome::GivenUp) LogToSystem(message);
+  if (written.GivenUp()) LogToSystem(message);
   // The visit ended while the log was waited on: the file closes as we return.
-  if (outcome == StepOutcome::Ended) return outcome;
-  try {
-    log.Close();
-  } catch (const RuntimeError&) {
-  }
-  return outcome;
+  if (written.Ended()) return written;
+  static_cast<void>(RunStep(OneTry, [&] { log.Close(); }));
+  return written;
 }

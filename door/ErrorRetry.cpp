@@ -1,4 +1,4 @@
-// The run-time error routine and the wait-and-retry of file-access errors.
+// The run-time error routine and the step runner's tries and giving up.
 #include "door/Door.h"
 #include "door/NumberText.h"
 #include "door/StatusLine.h"
@@ -22,7 +22,25 @@ Visit Door::ProgramError(int e, std::string note) {
   return FatalEnd("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing, std::move(note));
 }
 
-bool Door::RetryDue(int e, int retries) { return retries < kMaxRetries && IsRetried(e); }
+bool Door::RetryDue(StepTries tries, int e, int retries) {
+  return tries == StepTries::FileAccess && retries < kMaxRetries && IsRetried(e);
+}
+
+StepEnd Door::GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries) {
+  switch (policy.GiveUp) {
+    case OnGiveUp::EndRun:
+      static_cast<void>(EndOnFileError(error, retries));
+      return StepEnd::Ended;
+    case OnGiveUp::Log: {
+      std::string note = error.Note.empty() ? "" : " (" + error.Note + ")";
+      std::string message = std::string(policy.What) + ": error #" + std::to_string(error.Number) + note;
+      return AppendErrorLog(message).Ended() ? StepEnd::Ended : StepEnd::GivenUp;
+    }
+    case OnGiveUp::Ignore:
+      break;
+  }
+  return StepEnd::GivenUp;
+}
 
 Visit Door::EndOnFileError(const RuntimeError& error, int retries) {
   if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
@@ -39,34 +57,15 @@ Visit Door::WaitBeforeRetry(int e, int retries) {
   return Visit::Stay;
 }
 
-StepOutcome Door::FileStepOrLog(const std::function<void()>& step, const std::string& what) {
-  std::string failure;
-  StepOutcome outcome = TryFileStep([&] {
-    try {
-      step();
-    } catch (const RuntimeError& e) {
-      failure = "error #" + std::to_string(e.Number) + (e.Note.empty() ? "" : " (" + e.Note + ")");
-      throw;
-    }
-  });
-  if (outcome != StepOutcome::GivenUp) return outcome;
-  if (AppendErrorLog(what + " not written: " + failure) == StepOutcome::Ended) return StepOutcome::Ended;
-  return StepOutcome::GivenUp;
-}
-
-std::optional<DosFile> Door::OpenWithRetry(const std::string& name, OpenMode mode) {
-  return RetryFileStep([&] { return DosFile::Open(name, mode); });
-}
-
-std::optional<Door::OpenLines> Door::ReadBoundedLines(const std::string& name, const std::string& missing,
-                                                      size_t count, int64_t maxBytes) {
+StepResult<Door::OpenLines> Door::ReadBoundedLines(const std::string& name, const std::string& missing,
+                                                   size_t count, int64_t maxBytes) {
   if (!FileExists(name)) {
     static_cast<void>(FatalEnd(missing, WriteBack::Nothing));
-    return std::nullopt;
+    return StepEnd::Ended;
   }
-  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Input);
-  if (!file) return std::nullopt;
-  std::optional<std::vector<std::string>> lines = RetryFileStep([&] { return ReadTextLines(*file, count, maxBytes); });
-  if (!lines) return std::nullopt;
+  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(name, OpenMode::Input); });
+  if (!file) return StepEnd::Ended;
+  StepResult<std::vector<std::string>> lines = RunStep(FileStep, [&] { return ReadTextLines(*file, count, maxBytes); });
+  if (!lines) return StepEnd::Ended;
   return OpenLines{std::move(*file), std::move(*lines)};
 }

@@ -12,7 +12,7 @@ void Door::WaitBegins() {
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
-  if (FatalOnError([&] { ShowStatusLine(); }) == Visit::Ended) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { ShowStatusLine(); }).Ended()) return Visit::Ended;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(State.Status.Text), State.Time.Left());
   if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);

@@ -21,11 +21,11 @@ bool Door::FileExists(std::string_view name) {
   return !trimmed.empty() && DosFileExists(trimmed);
 }
 
-std::optional<RecordRead> Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
+StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
   if (!FileExists(name)) return RecordRead::NoFile;
-  std::optional<DosFile> file = OpenWithRetry(name, OpenMode::Random);
-  if (!file) return std::nullopt;
-  std::optional<RecordRead> result = RetryFileStep([&] {
+  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(name, OpenMode::Random); });
+  if (!file) return StepEnd::Ended;
+  StepResult<RecordRead> result = RunStep(FileStep, [&] {
     if (number > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
     int64_t at = RecordOffset(number);
     file->Lock(at, kRecordSize, false, State.LockBoundMs);
@@ -33,13 +33,12 @@ std::optional<RecordRead> Door::ReadRecordAt(const std::string& name, int number
     file->Unlock(at, kRecordSize);
     return RecordRead::Done;
   });
-  if (!result) return std::nullopt;
-  file->Close();
+  if (result) file->Close();
   return result;
 }
 
 Visit Door::LoadPlayerRecord() {
-  std::optional<int16_t> recordNumber = FatalOnError([&] {
+  StepResult<int16_t> recordNumber = RunStep(ProgramStep, [&] {
     int number = State.Drop.PlayerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     return static_cast<int16_t>(number);
@@ -47,9 +46,17 @@ Visit Door::LoadPlayerRecord() {
   if (!recordNumber) return Visit::Ended;
   State.RecordNumber = *recordNumber;
   std::string bytes;
-  // Nothing read: decoding fails.
-  if (!ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes)) return Visit::Ended;
-  std::optional<PlayerRecord> player = FatalOnError([&] { return DecodePlayerRecord(bytes); });
+  StepResult<RecordRead> read = ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
+  if (!read) return Visit::Ended;
+  switch (*read) {
+    case RecordRead::Done:
+      break;
+    // No record to decode: the error of a record without its length byte.
+    case RecordRead::PastTheEnd:
+    case RecordRead::NoFile:
+      return ProgramError(ErrorNumber::InvalidArgument);
+  }
+  StepResult<PlayerRecord> player = RunStep(ProgramStep, [&] { return DecodePlayerRecord(bytes); });
   if (!player) return Visit::Ended;
   State.Player = State.PlayerAsLoaded = *player;
   return Visit::Stay;
@@ -59,12 +66,12 @@ Visit Door::LoadPlayerRecord() {
 // is read again under the write lock and written only while it still holds
 // the caller, so another player's record is never overwritten.
 Visit Door::SavePlayerRecord() {
-  std::optional<std::string> bytes = FatalOnError([&] { return EncodePlayerRecord(State.Player); });
+  StepResult<std::string> bytes = RunStep(ProgramStep, [&] { return EncodePlayerRecord(State.Player); });
   if (!bytes) return Visit::Ended;
   // As the door writes them: bytes it only normalised are no change.
-  std::optional<bool> changed = FatalOnError([&] { return *bytes != EncodePlayerRecord(State.PlayerAsLoaded); });
+  StepResult<bool> changed = RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(State.PlayerAsLoaded); });
   if (!changed) return Visit::Ended;
-  std::optional<bool> written = false;
+  StepResult<bool> written = false;
   if (FileExists(State.PlayerFilePath)) written = WriteCallerSlot(*bytes);
   if (!written) return Visit::Ended;
   if (*written) {
@@ -74,14 +81,13 @@ Visit Door::SavePlayerRecord() {
   }
   std::string message = State.PlayerFilePath + " record " + std::to_string(State.RecordNumber) +
                         " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
-  return AppendErrorLog(message) == StepOutcome::Ended ? Visit::Ended : Visit::Stay;
+  return AppendErrorLog(message).Flow();
 }
 
-// False when the slot no longer holds the caller; none when the run ended.
-std::optional<bool> Door::WriteCallerSlot(std::string_view bytes) {
-  std::optional<DosFile> file = OpenWithRetry(State.PlayerFilePath, OpenMode::Random);
-  if (!file) return std::nullopt;
-  std::optional<bool> written = RetryFileStep([&] {
+StepResult<bool> Door::WriteCallerSlot(std::string_view bytes) {
+  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(State.PlayerFilePath, OpenMode::Random); });
+  if (!file) return StepEnd::Ended;
+  StepResult<bool> written = RunStep(FileStep, [&] {
     int64_t at = RecordOffset(State.RecordNumber);
     file->Lock(at, kRecordSize, true, State.LockBoundMs);
     bool caller = SlotHoldsCaller(*file, at);
@@ -104,7 +110,7 @@ bool Door::SlotHoldsCaller(DosFile& file, int64_t at) {
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
 Visit Door::SyncPlayerFile() {
-  return RetryFileStep([&] { FlushPlayerFile(); });
+  return RunStep(FileStep, [&] { FlushPlayerFile(); }).Flow();
 }
 
 void Door::FlushPlayerFile() {

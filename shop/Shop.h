@@ -86,9 +86,10 @@ class Shop {
   Visit MoveGold(const BankMove& move);
   Visit OfferSale(bool weapon);
   Visit ShowTipAdvert();
-  // The sysop's own advert from the door folder's PAWNTIP.TXT, none when
-  // there is no such file or it cannot be read (then logged).
-  std::optional<std::vector<std::string>> OwnTipAdvert();
+  // The sysop's own advert from the door folder's PAWNTIP.TXT; given up
+  // when there is no such file or it cannot be read (then logged), Ended
+  // when the visit ended while the log was waited for.
+  StepResult<std::vector<std::string>> OwnTipAdvert();
 
   // Fight.
   Visit RunFight();

@@ -20,8 +20,8 @@ Visit Shop::Run() {
   door_.State.DoorName = PadText(DoorNameText, 30);
   door_.State.DoorVersion = PadText(DoorVersionText, 10);
   if (door_.StartDoor() == Visit::Ended) return Visit::Ended;
-  // File steps retry inside RetryFileStep; any other error raised in the
-  // shop ends the run without writing back.
+  // File steps retry inside the door's RunStep; any other error raised in
+  // the shop ends the run without writing back.
   try {
     SeedRandom();
     if (!FindRegisterDirectory()) return LeaveShop();
@@ -58,12 +58,12 @@ bool Shop::FindRegisterDirectory() {
 }
 
 std::optional<bool> Shop::FindVisitRecord() {
-  std::optional<VisitLookup> found = door_.RetryFileStep([this] {
+  StepResult<VisitLookup> found = door_.RunStep(FileStep, [this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
   });
   if (!found) return std::nullopt;
-  if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem) == StepOutcome::Ended)
+  if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem).Ended())
     return std::nullopt;
   if (found->InUseElsewhere) return false;
   State.VisitCount = found->VisitCount;
@@ -81,15 +81,16 @@ Visit Shop::WriteVisitRecord() {
   State.VisitDated = true;
   // A register that cannot be written (a full disk) costs the caller
   // nothing but the date: the visit is logged and the way out goes on.
-  StepOutcome written = door_.FileStepOrLog(
-      [this] {
-        // The date of leaving, not of entering: a visit may span midnight.
-        std::string today = TodayStamp(door_.Host.GetClock().Now());
-        ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
-                           door_.State.LockBoundMs);
-      },
-      "Visit register " + VisitRecordsPath(State.RegisterDirectory));
-  return written == StepOutcome::Ended ? Visit::Ended : Visit::Stay;
+  std::string what = "Visit register " + VisitRecordsPath(State.RegisterDirectory) + " not written";
+  return door_
+      .RunStep({StepTries::FileAccess, OnGiveUp::Log, what},
+               [this] {
+                 // The date of leaving, not of entering: a visit may span midnight.
+                 std::string today = TodayStamp(door_.Host.GetClock().Now());
+                 ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
+                                    door_.State.LockBoundMs);
+               })
+      .Flow();
 }
 
 Visit Shop::TurnAway() {
@@ -105,8 +106,8 @@ Visit Shop::TurnAway() {
 // record: this one must never write it back, whatever way it ends.
 Visit Shop::TurnAwayInUse() {
   door_.RefuseWriteBack();
-  if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away") ==
-      StepOutcome::Ended)
+  if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away")
+          .Ended())
     return Visit::Ended;
   ClearWithLines(4);
   Print("|10|Tam looks up from his counter: |12|\"Weren't you here a moment ago?\"");

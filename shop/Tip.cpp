@@ -25,7 +25,8 @@ Visit Shop::TellTip() {
 }
 
 Visit Shop::ShowTipAdvert() {
-  std::optional<std::vector<std::string>> own = OwnTipAdvert();
+  StepResult<std::vector<std::string>> own = OwnTipAdvert();
+  if (own.Ended()) return Visit::Ended;
   door_.ClearScreen();
   if (own) {
     for (const std::string& line : *own) Print(line);
@@ -40,21 +41,16 @@ Visit Shop::ShowTipAdvert() {
   return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }
 
-std::optional<std::vector<std::string>> Shop::OwnTipAdvert() {
+StepResult<std::vector<std::string>> Shop::OwnTipAdvert() {
   std::string path = door_.State.Command.DoorPath + "\\" + TipAdvertFileName;
-  if (!DosFileExists(path)) return std::nullopt;
+  if (!DosFileExists(path)) return StepEnd::GivenUp;
   // One plain try: nobody else writes it, and a broken file costs the
   // caller no wait, only the sysop's advert.
-  try {
+  std::string what = "Tip advert " + ResolvePath(path) + " not shown";
+  return door_.RunStep({StepTries::Once, OnGiveUp::Log, what}, [&] {
     DosFile file = DosFile::Open(path, OpenMode::Input);
     std::vector<std::string> lines = ReadTextLines(file, TipAdvertMaxLines, TipAdvertMaxBytes);
     file.Close();
     return lines;
-  } catch (const RuntimeError& e) {
-    std::string note = e.Note.empty() ? "" : " (" + e.Note + ")";
-    if (door_.AppendErrorLog("Tip advert " + ResolvePath(path) + " not shown: error #" + std::to_string(e.Number) +
-                             note) == StepOutcome::Ended)
-      return std::nullopt;
-  }
-  return std::nullopt;
+  });
 }

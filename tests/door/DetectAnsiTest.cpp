@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"Leaving", [](Door&, FakePlatform&) { return Visit::LeaveShop; }},
         WayOut{"AFatalError",
                [](Door& d, FakePlatform&) {
-                 return EndedBy(d.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }));
+                 return EndedBy(d.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow());
                }},
         WayOut{"TimeExpired",
                [](Door& d, FakePlatform&) { return EndedBy(d.TimeLimitExit(TimeLimit::Expired)); }},

@@ -153,7 +153,7 @@ TEST_F(DoorExitTest, RunTimeErrorDuringTheVisitEndsWithoutWritingBack) {
   ASSERT_FALSE(Start().has_value());
   door.State.Player.GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { return door.FatalOnError([] { throw RuntimeError(ErrorNumber::DeviceIoError); }); });
+  std::optional<DoorExit> exit = Run([&] { return door.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(host.line.sent.find("Program ERROR, please notify the SysOp ...\r\n"), std::string::npos);
