@@ -64,20 +64,20 @@ std::string ColorOutput::BuildColorSequence(int16_t foreground, int16_t backgrou
   char sequence[16] = {'\x1b', '['};
   size_t length = 2;
   auto add = [&](std::string_view part) { length += part.copy(sequence + length, part.size()); };
-  const bool blinkChanged = blink != LastBlink;
+  const bool blinkChanged = blink != lastBlink_;
   if (blinkChanged) {
     add(blink == 1 ? "0;5;" : "0;");
-    LastBlink = blink;
+    lastBlink_ = blink;
   }
   if (fg >= 8) {
     add("1;");
   } else if (!blinkChanged) {
     add("0;");  // a blink change has already reset the attributes
   }
-  if (background != LastBackground && background >= 0 && background <= 7) {
+  if (background != lastBackground_ && background >= 0 && background <= 7) {
     add(kBackgroundCodes[background]);
   }
-  LastBackground = background;
+  lastBackground_ = background;
   add(kForegroundCodes[fg & 7]);
   return std::string(sequence, length);
 }

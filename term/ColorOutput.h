@@ -32,10 +32,11 @@ class ColorOutput {
   void WritePiece(std::string_view bytes);
 
   ColorTriple CurrentColor;
-  int16_t LastBlink = 0;
-  int16_t LastBackground = 0;
 
  private:
+  // What the last sequence built set, so the next leaves out what it keeps.
+  int16_t lastBlink_ = 0;
+  int16_t lastBackground_ = 0;
   LocalScreen& screen_;
   Line& line_;
   const int16_t& ansiMode_;

@@ -14,8 +14,8 @@ using Pieces = std::vector<std::string>;
 
 class ColorOutputTest : public testing::Test, protected OutputRig {};
 
-// Colour change to each foreground from the start state (LastBlink and
-// LastBackground 0), background 0, steady.
+// Colour change to each foreground from the start state (steady, background
+// 0 last sent), background 0, steady.
 const std::vector<std::string> kForegroundSequences = {
     "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
     "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
@@ -52,8 +52,6 @@ TEST_F(ColorOutputTest, SequenceLeavesOutWhatDidNotChange) {
   for (const auto& step : steps) {
     EXPECT_EQ(output.BuildColorSequence(step.fg, step.bg, step.blink), step.sequence)
         << step.fg << "," << step.bg << "," << step.blink;
-    EXPECT_EQ(output.LastBlink, step.blink);
-    EXPECT_EQ(output.LastBackground, step.bg);
   }
   EXPECT_TRUE(line.pieces.empty());
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 0, 0}));

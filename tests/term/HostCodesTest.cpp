@@ -67,10 +67,10 @@ TEST_F(HostCodesTest, Conversions) {
 // Only the memory of the last sequence built moves.
 TEST_F(HostCodesTest, ChangesNoColourAndSendsNothing) {
   output.CurrentColor = {3, 1, 0};
-  output.LastBackground = 5;
+  (void)output.BuildColorSequence(3, 5, 0);  // background 5 last built
   EXPECT_EQ(Convert("`2x"), "\x1b[0;40;32mx\x1b[0;44;36m");
   EXPECT_EQ(output.CurrentColor, (ColorTriple{3, 1, 0}));
-  EXPECT_EQ(output.LastBackground, 1);
+  EXPECT_EQ(output.BuildColorSequence(3, 1, 0), "\x1b[0;36m");  // background 1 is now the last built
   EXPECT_TRUE(line.pieces.empty());
 }
 
