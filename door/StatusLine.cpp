@@ -1,6 +1,5 @@
 #include "door/StatusLine.h"
 
-#include "door/Door.h"
 #include "door/NumberText.h"
 #include "platform/RuntimeError.h"
 
@@ -51,25 +50,4 @@ std::string BuildDebugLine(const PlayerRecord& r) {
          NumberField(r.Strength, 6) + "De" + NumberField(r.Defence, 6) + "Ch" +
          NumberField(r.Charm, 6) + "Ge" + NumberField(r.Gems, 6) + "Hs" +
          kTrueFalseText[r.HsFlag][0] + "  ";
-}
-
-bool Door::StatusLineBehind() const {
-  return !State.Command.DebugStatus && State.Time.Left() != State.Status.LastTimeShown;
-}
-
-void Door::ShowStatusLine() {
-  VideoMemory& video = Host.Video();
-  StatusLineState& status = State.Status;
-  if (!State.Command.DebugStatus) {
-    int16_t timeLeft = State.Time.Left();
-    if (timeLeft == status.LastTimeShown) return;
-    WriteStatusRow(video, Term.Screen, StatusLineAttribute,
-                   NormalStatusPieces(status.Text, State.DoorName, State.DoorVersion, timeLeft));
-    status.LastTimeShown = timeLeft;
-    return;
-  }
-  std::string line = BuildDebugLine(State.Player);
-  if (line == status.LastShown) return;
-  WriteStatusRow(video, Term.Screen, StatusLineAttribute, {{1, line}});
-  status.LastShown = line;
 }

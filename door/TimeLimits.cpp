@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "door/Door.h"
-
 namespace {
 constexpr int64_t kMsPerMinute = 60000;
 
@@ -42,19 +40,4 @@ void TimeLimits::Update(const ClockReading& now) {
   left_ = static_cast<int16_t>(std::clamp<int32_t>(endMinute_ - minute, std::numeric_limits<int16_t>::min(),
                                                    std::numeric_limits<int16_t>::max()));
   lastLeft_ = left_;
-}
-
-ClockReading Door::ReadClocks() {
-  Clock& clock = Host.GetClock();
-  return {clock.Now(), clock.SteadyMilliseconds()};
-}
-
-void Door::UpdateTimeLeft() { State.Time.Update(ReadClocks()); }
-
-Visit Door::TimeLimitExit(TimeLimit limit) {
-  ClearScreen();
-  PrintInColor(2, 0, 0,
-               limit == TimeLimit::Expired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...",
-               LineEnd::NewLine);
-  return FatalEnd("", WriteBack::CallerData);
 }
