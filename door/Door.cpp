@@ -20,7 +20,8 @@ EndRequest Door::TakeEnd() {
 }
 
 void Door::NoteOnEnd(const std::string& note) {
-  if (State.Run.End && State.Run.End->Note.empty()) State.Run.End->Note = note;
+  if (State.Run.End && State.Run.End->Note.empty() && !note.empty())
+    State.Run.End->Note = State.Run.Doing.empty() ? note : State.Run.Doing + ": " + note;
 }
 
 Visit Door::Wait(int milliseconds) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "door/DoorState.h"
@@ -80,6 +81,20 @@ class Door : public KeyWaitClient {
   // saves when asked, beeps and shows the message. The first end recorded
   // counts; within the exit, one met by a step of it is announced there.
   Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {});
+  // Names the door's file task for as long as the guard lives: a failed
+  // file's note in the log then says what the door was doing.
+  class DoingTask {
+   public:
+    DoingTask(std::string& slot, std::string what) : slot_(slot), outer_(std::exchange(slot, std::move(what))) {}
+    ~DoingTask() { slot_ = std::move(outer_); }
+    DoingTask(const DoingTask&) = delete;
+    DoingTask& operator=(const DoingTask&) = delete;
+
+   private:
+    std::string& slot_;
+    std::string outer_;
+  };
+  [[nodiscard]] DoingTask Doing(std::string what) { return DoingTask(State.Run.Doing, std::move(what)); }
   // Runs a step as `policy` says (StepPolicy.h) and returns how it came
   // out, with its value when done. `beforeWait` runs before each wait for
   // another try; Ended from it ends the tries as an end of the visit.

@@ -26,6 +26,7 @@ Visit Door::SaveCallerData() {
 }
 
 Visit Door::FatalEnd(std::string message, WriteBack writeBack, std::string note) {
+  if (!note.empty() && !State.Run.Doing.empty()) note = State.Run.Doing + ": " + note;
   return RequestEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
 }
 

@@ -123,6 +123,7 @@ Visit Door::ParseCommandLine() {
 }
 
 Visit Door::ReadConfiguration(const std::string& name) {
+  auto doing = Doing("reading the node's configuration");
   StepResult<OpenLines> read = ReadBoundedLines(
       name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);

@@ -52,6 +52,7 @@ struct RunFlags {
   bool RecordChanged = false;    // the record written back differs from the one loaded
   bool WriteBackRefused = false; // the caller's visit on another node owns them
   int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
+  std::string Doing;  // the door's file task under way ("saving the caller's record"), for a failure's log line
 };
 
 // Row 25 as last drawn, so an unchanged line is not drawn again.

@@ -15,6 +15,7 @@ StepResult<std::vector<std::string>> Door::ReadDropLines() {
 }
 
 Visit Door::ReadDropFile() {
+  auto doing = Doing("reading the drop file");
   StepResult<std::vector<std::string>> lines = ReadDropLines();
   if (!lines) return Visit::Ended;
   StepResult<DropFileValues> drop = RunStep(ProgramStep, [&] {
@@ -44,6 +45,7 @@ std::string Door::TempDropFilePath() const {
 // the game folder nor a second door of the same node can take its place,
 // and it gets the drop file's mode, owner and group before any byte.
 Visit Door::RewriteDropFile() {
+  auto doing = Doing("rewriting the drop file");
   StepResult<std::vector<std::string>> lines = ReadDropLines();
   if (!lines) return Visit::Ended;
   StepResult<std::string> text =

@@ -38,6 +38,7 @@ StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, s
 }
 
 Visit Door::LoadPlayerRecord() {
+  auto doing = Doing("loading the caller's record");
   StepResult<int16_t> recordNumber = RunStep(ProgramStep, [&] {
     int number = State.Drop.PlayerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
@@ -66,6 +67,7 @@ Visit Door::LoadPlayerRecord() {
 // is read again under the write lock and written only while it still holds
 // the caller, so another player's record is never overwritten.
 Visit Door::SavePlayerRecord() {
+  auto doing = Doing("saving the caller's record");
   StepResult<std::string> bytes = RunStep(ProgramStep, [&] { return EncodePlayerRecord(State.Player); });
   if (!bytes) return Visit::Ended;
   // As the door writes them: bytes it only normalised are no change.

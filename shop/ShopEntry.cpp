@@ -58,6 +58,7 @@ bool Shop::FindRegisterDirectory() {
 }
 
 std::optional<bool> Shop::FindVisitRecord() {
+  auto doing = door_.Doing("finding the caller in the visit register");
   StepResult<VisitLookup> found = door_.RunStep(FileStep, [this] {
     std::string today = TodayStamp(door_.Host.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);

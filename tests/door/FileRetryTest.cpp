@@ -61,7 +61,9 @@ TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
   EXPECT_EQ(host.line.sent, "Program ERROR, please notify the SysOp ...\r\n");
   // The line before names the file and what the door was doing with it.
   EXPECT_EQ(FrameworkLog(),
-            LogLine(10, 0, 6, "locking " + ResolvePath(PlayerPath()) + ": held by another copy of the door") +
+            LogLine(10, 0, 6,
+                    "loading the caller's record: locking " + ResolvePath(PlayerPath()) +
+                        ": held by another copy of the door") +
                 LogLine(10, 0, 6, "File access error #70"));
 }
 

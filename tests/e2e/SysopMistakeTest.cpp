@@ -59,7 +59,7 @@ struct Refusal {
   const char* name;
   std::function<void(const ShopWorld&)> Make;
   std::function<std::string(const ShopWorld&)> Path;
-  const char* Doing;          // what the door was doing with the file
+  const char* Doing;          // what the door was doing, and with the file
   const char* CheckSays;
   bool VisitFirst;            // met when the caller leaves, not at start-up
   std::string (*Log)(const ShopWorld&);
@@ -73,13 +73,14 @@ std::string StartFolderLog(const ShopWorld& world) { return world.fixture.Root +
 
 const Refusal Refusals[] = {
     {"PlayerFileOwnedByRoot", [](const ShopWorld& w) { GiveToRoot(w.PlayerFile(), 0644); },
-     [](const ShopWorld& w) { return w.PlayerFile(); }, "opening %s to read and write",
+     [](const ShopWorld& w) { return w.PlayerFile(); }, "loading the caller's record: opening %s to read and write",
      "nobody may not read and write", false, DoorLog},
     {"GameFolderOwnedByRoot", [](const ShopWorld& w) { GiveToRoot(w.fixture.GameDir, 0755); },
-     [](const ShopWorld& w) { return w.DropFile().substr(0, w.DropFile().size() - 6) + "INFO$$$$.1."; }, "making %s",
+     [](const ShopWorld& w) { return w.DropFile().substr(0, w.DropFile().size() - 6) + "INFO$$$$.1."; }, "rewriting the drop file: making %s",
      "nobody may not write and enter the folder", true, DoorLog},
     {"ConfigurationReadableByRootOnly", [](const ShopWorld& w) { GiveToRoot(w.fixture.ConfigPath(1), 0600); },
-     [](const ShopWorld& w) { return w.fixture.ConfigPath(1); }, "opening %s to read", "nobody may not read",
+     [](const ShopWorld& w) { return w.fixture.ConfigPath(1); }, "reading the node's configuration: opening %s to read",
+     "nobody may not read",
      false, StartFolderLog},
 };
 
@@ -178,7 +179,8 @@ TEST(DoorFolderCopiedAsRoot, IsNamedByTheCheckAndLoggedToTheSystemLog) {
   std::string tag = " pawnshop[" + std::to_string(caller.process->Pid()) + "]: node 1: ";
   EXPECT_NE(logged[0].find(tag), std::string::npos) << logged[0];
   EXPECT_NE(logged[0].find(ConsoleSocketName(1)), std::string::npos) << logged[0];
-  EXPECT_NE(logged[1].find(tag + "opening " + world.fixture.DoorDir + "/PAWN.AMT to read and write: Permission denied ("),
+  EXPECT_NE(logged[1].find(tag + "finding the caller in the visit register: opening " + world.fixture.DoorDir +
+                           "/PAWN.AMT to read and write: Permission denied ("),
             std::string::npos)
       << logged[1];
   EXPECT_NE(logged[2].find(tag + "File access error #70"), std::string::npos) << logged[2];
