@@ -68,6 +68,20 @@ void PtyProcess::Send(const std::string& bytes) {
   }
 }
 
+void PtyProcess::SendReading(const std::string& bytes) {
+  size_t off = 0;
+  while (off < bytes.size() && master_ >= 0) {
+    struct pollfd p {master_, POLLIN | POLLOUT, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    if (p.revents & POLLIN) ReadSome(0);
+    if (!(p.revents & POLLOUT)) continue;
+    ssize_t n = write(master_, bytes.data() + off, std::min<size_t>(bytes.size() - off, 4096));
+    if (n > 0) off += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN) return;
+    else ReadSome(1);  // the line is full: what the program wrote frees it
+  }
+}
+
 bool PtyProcess::WaitFor(const std::string& needle, milliseconds timeout) {
   auto end = steady_clock::now() + timeout;
   for (;;) {

@@ -23,6 +23,9 @@ class PtyProcess {
   PtyProcess& operator=(const PtyProcess&) = delete;
 
   void Send(const std::string& bytes);
+  // The same, for more than the line holds at once: what the program writes
+  // meanwhile (an echo) is read as it comes, so neither side waits on the other.
+  void SendReading(const std::string& bytes);
   // Reads until `needle` has been received after the mark, or the timeout
   // passes. When found, the mark moves past it.
   bool WaitFor(const std::string& needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
