@@ -152,7 +152,7 @@ class Door : public KeyWaitClient {
 
   // Keys and lines, through the terminal; none when the visit ended during
   // the wait.
-  [[nodiscard]] std::optional<std::string> GetKey() { return Term.Input.GetKey(); }
+  [[nodiscard]] std::optional<KeyPress> GetKey() { return Term.Input.GetKey(); }
   [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
 
   // Colour-coded output, through the terminal.
@@ -178,7 +178,7 @@ class Door : public KeyWaitClient {
   // KeyWaitClient
   void WaitBegins() override;
   Visit WaitPass() override;
-  Visit OtherKey(std::string_view key) override;
+  Visit FunctionKey(int number) override;
   bool EndPending() override;
 
   std::function<Visit(bool changed)> afterRecordWritten_;

@@ -29,25 +29,20 @@ int Door::MillisecondsToNextChange() {
   return State.Time.MillisecondsToNextMinute(ReadClocks());
 }
 
-namespace {
-constexpr uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62;
-}
-
-Visit Door::OtherKey(std::string_view key) {
-  if (key.empty()) return Visit::Stay;
-  switch (static_cast<uint8_t>(key.back())) {
-    case kF1:
+Visit Door::FunctionKey(int number) {
+  switch (number) {
+    case 1:
       State.Time.SetLeft(static_cast<int16_t>(std::min(State.Time.Left() + 5, 999)));
       break;
-    case kF2:
+    case 2:
       State.Time.SetLeft(static_cast<int16_t>(std::max(State.Time.Left() - 5, 1)));
       break;
-    case kF3:
+    case 3:
       ClearScreen();
       PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
       if (Wait(2000) == Visit::Ended) return Visit::Ended;
       return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData});
-    case kF4:
+    case 4:
       if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
       return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData});
     default:

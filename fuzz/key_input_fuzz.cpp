@@ -30,8 +30,8 @@ class RecordingClient : public KeyWaitClient {
   }
   bool EndPending() override { return carrierLost; }
   int MillisecondsToNextChange() override { return 60000; }
-  Visit OtherKey(std::string_view key) override {
-    Require(!PlainKey(key) && key != "\r" && key != "\b", "the handler gets no plain key");
+  Visit FunctionKey(int number) override {
+    Require(number >= 1 && number <= 10, "the handler gets only function keys 1 to 10");
     ++others;
     return Visit::Stay;
   }
@@ -39,8 +39,10 @@ class RecordingClient : public KeyWaitClient {
   bool carrierLost = false;
 };
 
-void RequireKey(const std::string& key) {
-  Require(key.empty() || key == "\b" || PlainKey(key), "GetKey returns Enter, backspace or 32 to 122");
+void RequireKey(const KeyPress& key) {
+  Require(!key.Is(KeyPress::Kind::Function), "GetKey returns no function key");
+  Require(!key.Is(KeyPress::Kind::Character) || (key.Char() >= 32 && key.Char() <= 122),
+          "GetKey returns characters 32 to 122 only");
 }
 }  // namespace
 
@@ -111,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "Enter ends the line with CR LF");
         }
       } else {
-        got = input.GetKey();
-        if (got) RequireKey(*got);
+        if (std::optional<KeyPress> key = input.GetKey()) {
+          RequireKey(*key);
+          got = std::string();
+        }
       }
       RequireCursorInWindow(screen);
       if (!got) {

@@ -28,7 +28,7 @@ Visit Shop::VisitBank() {
     Print("                                 |9|(|12|W|9|)|10|ithdraw");
     Print("                                 |9|(|12|D|9|)|10|eposit");
     Print("                                 |9|(|12|R|9|)|10|eturn");
-    std::optional<std::string> key = Key();
+    std::optional<KeyPress> key = Key();
     if (!key) return Visit::Ended;
     if (KeyIs(*key, 'R')) return Visit::Stay;
     Visit after = Visit::Stay;

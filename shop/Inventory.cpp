@@ -75,18 +75,18 @@ Visit Shop::BuyItem() {
     Print("|5|                 Gold: " + NumberText(int64_t{Player().GoldOnHand}));
     BlankLines(1);
     Print("|14|   Which item would you like to buy? |2|(|10|ENTER for none|2|)");
-    std::optional<std::string> key = Key();
+    std::optional<KeyPress> key = Key();
     if (!key) return Visit::Ended;
-    if (key->empty()) return Visit::Stay;
+    if (key->Is(KeyPress::Kind::Enter)) return Visit::Stay;
     BlankLines(1);
     k = SlotOfKey(*key);
   }
   if (!CanReplaceHeldItem(IsWeaponSlot(k))) return Pause(3);
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");
-  std::optional<std::string> answer = Key();
+  std::optional<KeyPress> answer = Key();
   if (!answer) return Visit::Ended;
-  if (answer->empty() || KeyIs(*answer, 'N')) return Visit::Stay;
+  if (answer->Is(KeyPress::Kind::Enter) || KeyIs(*answer, 'N')) return Visit::Stay;
   if (static_cast<double>(Player().GoldOnHand) < slot.Price) {
     Print("|12|   You don't have that much!");
     return Pause(3);

@@ -2,11 +2,11 @@
 #include "door/Text.h"
 #include "shop/Shop.h"
 
-bool KeyIs(std::string_view key, char letter) {
-  return key.size() == 1 && UpperCaseLetter(key[0]) == UpperCaseLetter(letter);
+bool KeyIs(const KeyPress& key, char letter) {
+  return key.Is(KeyPress::Kind::Character) && UpperCaseLetter(key.Char()) == UpperCaseLetter(letter);
 }
 
-int SlotOfKey(std::string_view key) {
-  if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') return key[0] - '1';
+int SlotOfKey(const KeyPress& key) {
+  if (key.Char() >= '1' && key.Char() <= '4') return key.Char() - '1';
   return -1;
 }

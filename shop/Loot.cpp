@@ -18,7 +18,7 @@ Visit Shop::LootShopkeeper() {
     PrintStockLines(StockListForm::Numbered);
     Print("              |7|(|15|N|7|)|15|one");
     BlankLines(1);
-    std::optional<std::string> key = Key();
+    std::optional<KeyPress> key = Key();
     if (!key) return Visit::Ended;
     if (KeyIs(*key, 'N')) break;
     if (int k = SlotOfKey(*key); k >= 0) {

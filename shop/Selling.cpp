@@ -12,10 +12,10 @@ Visit Shop::SellToShop() {
     Print("                              |9|(|12|W|9|)|10|eapon");
     Print("                              |9|(|12|A|9|)|10|rmour");
     Print("                              |9|(|12|N|9|)|10|evermind");
-    std::optional<std::string> choice = Key();
+    std::optional<KeyPress> choice = Key();
     if (!choice) return Visit::Ended;
     BlankLines(1);
-    if (choice->empty() || KeyIs(*choice, 'N')) return Visit::Stay;
+    if (choice->Is(KeyPress::Kind::Enter) || KeyIs(*choice, 'N')) return Visit::Stay;
     // Any other key leads to no offer: the screen is shown again.
     if (KeyIs(*choice, 'W') || KeyIs(*choice, 'A')) return OfferSale(KeyIs(*choice, 'W'));
   }
@@ -33,7 +33,7 @@ Visit Shop::OfferSale(bool weapon) {
   BlankLines(1);
   Print("|10|    Agreed? Y/|9|[|10|N|9|]");
   BlankLines(1);
-  std::optional<std::string> answer = Key();
+  std::optional<KeyPress> answer = Key();
   if (!answer) return Visit::Ended;
   if (KeyIs(*answer, 'Y')) {
     Print("|10|    Fantastic!");

@@ -45,7 +45,7 @@ class Shop {
   // The menu hub; returns when the caller leaves (LeaveShop), or when the
   // door ended the visit (Ended).
   Visit MainMenu();
-  Visit ServeMenuKey(std::string_view key);
+  Visit ServeMenuKey(const KeyPress& key);
   void DrawMenu();
   void LookUpCurrentItems();
   Visit Pause(int16_t count);
@@ -72,7 +72,7 @@ class Shop {
   void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
   void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
   // None when the visit ended during the wait.
-  [[nodiscard]] std::optional<std::string> Key() { return door_.GetKey(); }
+  [[nodiscard]] std::optional<KeyPress> Key() { return door_.GetKey(); }
   Visit PromptAndWait(std::string_view prompt);
   // The caller leaves the shop after a wait, unless the door met an end in it.
   static Visit LeaveAfter(Visit wait);
@@ -108,7 +108,7 @@ class Shop {
   int16_t tamHitPoints_ = 0;
 };
 
-// A key compared as a one-character text, lower and upper case alike.
-bool KeyIs(std::string_view key, char letter);
+// A key compared with a letter, lower and upper case alike.
+bool KeyIs(const KeyPress& key, char letter);
 // The stock slot (0 to 3) that the keys 1 to 4 name; -1 for any other key.
-int SlotOfKey(std::string_view key);
+int SlotOfKey(const KeyPress& key);

@@ -45,14 +45,14 @@ Visit Shop::Enter() {
 Visit Shop::MainMenu() {
   for (;;) {
     DrawMenu();
-    std::optional<std::string> key = Key();
+    std::optional<KeyPress> key = Key();
     if (!key) return Visit::Ended;
     if (Visit visit = ServeMenuKey(*key); visit != Visit::Stay) return visit;
   }
 }
 
 // A key that names no choice draws the menu again.
-Visit Shop::ServeMenuKey(std::string_view key) {
+Visit Shop::ServeMenuKey(const KeyPress& key) {
   if (KeyIs(key, 'A')) return FightShopkeeper();
   if (KeyIs(key, 'R')) return Visit::LeaveShop;
   if (KeyIs(key, 'L')) return ShowInventory();

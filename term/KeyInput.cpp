@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kEnter = "";
-constexpr std::string_view kBackspace = "\b";
 constexpr std::string_view kErasePrevious = "\b \b";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kCr = '\r', kLf = '\n';
@@ -16,27 +14,15 @@ constexpr char kCr = '\r', kLf = '\n';
 // whatever is left is dropped by the next drain.
 constexpr size_t kMaxDrain = 65536;
 
-enum class KeyKind { Plain, Enter, Backspace, Other };
-
-KeyKind Classify(std::string_view key) {
-  if (key.size() != 1) return KeyKind::Other;  // extended keys: byte 0, scan code
-  auto byte = static_cast<uint8_t>(key[0]);
-  if (byte >= ' ' && byte <= 'z') return KeyKind::Plain;
-  if (byte == 13) return KeyKind::Enter;
-  // Most terminals' Backspace key sends DEL.
-  if (byte == 8 || byte == 127) return KeyKind::Backspace;
-  return KeyKind::Other;
-}
-
 }  // namespace
 
 KeyInput::KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen,
                    KeyWaitClient& client)
     : platform_(platform), line_(line), output_(output), screen_(screen), client_(client) {}
 
-std::optional<std::string> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
+std::optional<KeyPress> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
 
-std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
+std::optional<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
   // Only where the last drain or wait saw something is worth a read.
@@ -50,14 +36,10 @@ std::optional<std::string> KeyInput::WaitForKey(TypeAhead typeAhead) {
       continue;
     }
     where = InputReady::Both();
-    switch (Classify(key)) {
-      case KeyKind::Plain: return key;
-      case KeyKind::Enter: return std::string(kEnter);
-      case KeyKind::Backspace: return std::string(kBackspace);
-      case KeyKind::Other:
-        if (client_.OtherKey(key) == Visit::Ended) return std::nullopt;
-        break;
-    }
+    std::optional<KeyPress> pressed = KeyOfInput(key);
+    if (!pressed) continue;  // a key nobody acts on
+    if (!pressed->Is(KeyPress::Kind::Function)) return pressed;
+    if (client_.FunctionKey(pressed->Number()) == Visit::Ended) return std::nullopt;
   }
 }
 
@@ -75,18 +57,19 @@ std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
   // Type-ahead went before the prompt; keys that come together after it
   // (a paste, a line-mode terminal, a slow link) are all the line's.
   for (;;) {
-    std::optional<std::string> key = WaitForKey(TypeAhead::Keep);
+    std::optional<KeyPress> key = WaitForKey(TypeAhead::Keep);
     if (!key) return std::nullopt;
-    if (key == kBackspace) {
+    if (key->Is(KeyPress::Kind::Backspace)) {
       if (line.empty()) continue;
       line.pop_back();
       output_.WritePiece(kErasePrevious);
-    } else if (key == kEnter) {
+    } else if (key->Is(KeyPress::Kind::Enter)) {
       output_.WritePiece(kLineEnd);
       return line;
     } else if (line.size() < MaxLineLength) {
-      output_.WritePiece(*key);
-      line += *key;
+      const char c = key->Char();
+      output_.WritePiece({&c, 1});
+      line += c;
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/Platform.h"
 #include "term/ColorOutput.h"
+#include "term/KeyPress.h"
 #include "term/LocalScreen.h"
 #include "term/Visit.h"
 
@@ -19,9 +20,8 @@ class KeyWaitClient {
   // Each pass of the wait: status line, time left, limits. Ended when the
   // visit ended in it: the wait ends at once.
   virtual Visit WaitPass() = 0;
-  // A key that is neither plain, Enter nor backspace: the sysop's keys.
-  // Ended when the key ended the visit.
-  virtual Visit OtherKey(std::string_view key) = 0;
+  // Function key n: the sysop's keys. Ended when the key ended the visit.
+  virtual Visit FunctionKey(int number) = 0;
   // True when the next WaitPass will end the wait (the line was found lost
   // while a key was looked for): the wait does not sleep first.
   virtual bool EndPending() { return false; }
@@ -40,13 +40,13 @@ class KeyInput {
 
   // The key, or the line typed (at most MaxLineLength characters); none
   // when the visit ended during the wait.
-  [[nodiscard]] std::optional<std::string> GetKey();
+  [[nodiscard]] std::optional<KeyPress> GetKey();
   [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
 
  private:
   enum class TypeAhead { Drop, Keep };
-  std::optional<std::string> WaitForKey(TypeAhead typeAhead);
+  std::optional<KeyPress> WaitForKey(TypeAhead typeAhead);
   InputReady DropTypeAhead();
   InputReady Sleep();
   void DropLocalKey();

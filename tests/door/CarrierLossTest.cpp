@@ -141,7 +141,7 @@ TEST_F(CarrierLossTest, NoCarrierWatchInLocalMode) {
   ASSERT_FALSE(Start().has_value());
   host.line.DropCarrier();
   host.console.Press("q");
-  EXPECT_EQ(door.GetKey(), "q");
+  EXPECT_EQ(door.GetKey(), KeyPress::Character('q'));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ Visit EndedBy(Visit visit) {
   EXPECT_EQ(visit, Visit::Ended);
   return Visit::Ended;
 }
-Visit EndedBy(const std::optional<std::string>& key) {
+Visit EndedBy(const std::optional<KeyPress>& key) {
   EXPECT_EQ(key, std::nullopt);
   return Visit::Ended;
 }

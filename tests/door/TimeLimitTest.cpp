@@ -104,7 +104,7 @@ TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
     host.line.Type("");
     host.line.Type("");
     host.line.Type("k");
-    std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "k"); });
+    std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('k')); });
     ASSERT_FALSE(exit.has_value()) << i;
   }
   EXPECT_EQ(door.State.Time.Left(), 24);
@@ -133,12 +133,12 @@ TEST_P(SteppedClockTest, TimeLeftFallsOnlyByTheTimeThatPassed) {
     p.clock.AdvanceMs(10000);
   };
   host.line.Type("a");
-  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), "a"); }).has_value());
+  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('a')); }).has_value());
   EXPECT_EQ(door.State.Time.Left(), 60);
 
   EachWaitTakesAMinute();
   host.line.Type("b");
-  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), "b"); }).has_value());
+  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('b')); }).has_value());
   EXPECT_EQ(door.State.Time.Left(), 59);
 
   host.onWait = nullptr;
@@ -202,7 +202,7 @@ TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   StartRemote("997");
   host.console.PressF(1);
   host.console.Press("x");
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
+  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
   EXPECT_EQ(door.State.Time.Left(), 999);
 }
@@ -224,7 +224,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
   StartRemote("30");
   for (int i = 0; i < 3; ++i) host.console.PressF(2);
   host.console.Press("x");
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), "x"); });
+  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
   EXPECT_EQ(door.State.Time.Left(), 15);
 }
@@ -269,7 +269,7 @@ TEST_F(TimeLimitTest, OtherExtendedKeysAreIgnored) {
   host.console.Press(std::string{'\0', 63});  // F5
   host.console.Press(std::string{'\0', 72});  // cursor up
   host.console.Press("z");
-  EXPECT_EQ(door.GetKey(), "z");
+  EXPECT_EQ(door.GetKey(), KeyPress::Character('z'));
   EXPECT_EQ(door.State.Time.Left(), 30);
 }
 

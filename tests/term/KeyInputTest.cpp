@@ -14,7 +14,7 @@
 namespace {
 
 // Logs what the wait asks of the door, in order; ends the visit at the
-// pass or the other key it is told to.
+// pass or the function key it is told to.
 struct LoggingClient : KeyWaitClient {
   explicit LoggingClient(std::vector<std::string>& log) : log(log) {}
   void WaitBegins() override { log.push_back("begin"); }
@@ -22,18 +22,18 @@ struct LoggingClient : KeyWaitClient {
     log.push_back("pass");
     return ++passes == endAtPass ? Visit::Ended : Visit::Stay;
   }
-  Visit OtherKey(std::string_view key) override {
-    log.push_back("other");
-    others.emplace_back(key);
-    return endAtOtherKey ? Visit::Ended : Visit::Stay;
+  Visit FunctionKey(int number) override {
+    log.push_back("function");
+    functionKeys.push_back(number);
+    return endAtFunctionKey ? Visit::Ended : Visit::Stay;
   }
   int MillisecondsToNextChange() override { return nextChangeMs; }
   bool EndPending() override { return endPending; }
   std::vector<std::string>& log;
-  std::vector<std::string> others;
+  std::vector<int> functionKeys;
   int passes = 0;
   int endAtPass = 0;  // 0: never
-  bool endAtOtherKey = false;
+  bool endAtFunctionKey = false;
   int nextChangeMs = 60000;
   bool endPending = false;
 };
@@ -49,7 +49,19 @@ class KeyInputTest : public testing::Test {
     term.Screen.ClearWindow();
   }
 
-  std::optional<std::string> GetKey() { return term.Input.GetKey(); }
+  // The key spelled as the tables below write it: a character as itself,
+  // Enter as "", Backspace as "\b", function key n as "Fn".
+  std::optional<std::string> GetKey() {
+    std::optional<KeyPress> key = term.Input.GetKey();
+    if (!key) return std::nullopt;
+    switch (key->What()) {
+      case KeyPress::Kind::Character: return std::string(1, key->Char());
+      case KeyPress::Kind::Enter: return "";
+      case KeyPress::Kind::Backspace: return "\b";
+      case KeyPress::Kind::Function: return "F" + std::to_string(key->Number());
+    }
+    return std::nullopt;
+  }
 
   FakePlatform platform;
   std::vector<std::string> log;
@@ -72,11 +84,10 @@ const std::vector<KeyCase> kSingleByteKeys = {
 };
 
 // Plain keys come back as typed, Enter as "", both backspaces as 8; the rest
-// reaches the door's OtherKey and the wait goes on to the next key.
+// reach nobody and the wait goes on to the next key.
 TEST_F(KeyInputTest, SingleByteKeysFromEitherSide) {
   for (From from : {From::Console, From::Line}) {
     for (const auto& [key, result] : kSingleByteKeys) {
-      client.others.clear();
       if (from == From::Console) {
         platform.console.Press(key);
         if (!result) platform.console.Press("k");
@@ -86,9 +97,7 @@ TEST_F(KeyInputTest, SingleByteKeysFromEitherSide) {
       }
       const char* side = from == From::Console ? "console" : "line";
       EXPECT_EQ(GetKey(), result.value_or("k")) << side << " byte " << int{uint8_t(key[0])};
-      EXPECT_EQ(client.others, result ? std::vector<std::string>{}
-                                      : std::vector<std::string>{key})
-          << side << " byte " << int{uint8_t(key[0])};
+      EXPECT_EQ(client.functionKeys, std::vector<int>{}) << side << " byte " << int{uint8_t(key[0])};
     }
   }
 }
@@ -111,7 +120,7 @@ TEST_F(KeyInputTest, ALoneLfFromTheLineIsEnter) {
   platform.console.Press("\n");
   platform.console.Press("q");
   EXPECT_EQ(GetKey(), "q");
-  EXPECT_EQ(client.others, std::vector<std::string>{"\n"});
+  EXPECT_EQ(client.functionKeys, std::vector<int>{});
 }
 
 TEST_F(KeyInputTest, ExtendedKeysReachTheDoorAndTheWaitGoesOn) {
@@ -120,8 +129,7 @@ TEST_F(KeyInputTest, ExtendedKeysReachTheDoorAndTheWaitGoesOn) {
   platform.console.Press(std::string{'\0', 68});  // F10: nobody's
   platform.console.Press("q");
   EXPECT_EQ(GetKey(), "q");
-  EXPECT_EQ(client.others, (std::vector<std::string>{std::string{'\0', 59}, std::string{'\0', 62},
-                                                     std::string{'\0', 68}}));
+  EXPECT_EQ(client.functionKeys, (std::vector<int>{1, 4, 10}));
 }
 
 // The wait sleeps when a pass found no key, and only then, each time for as
@@ -200,11 +208,11 @@ TEST_F(KeyInputTest, AnEndOfTheVisitEndsTheWaitWithNoKey) {
 
   log.clear();
   client.endAtPass = 0;
-  client.endAtOtherKey = true;
+  client.endAtFunctionKey = true;
   platform.console.PressF(3);
   platform.console.Press("q");
   EXPECT_EQ(GetKey(), std::nullopt);
-  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "other"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "function"}));
   EXPECT_EQ(platform.console.script, (std::deque<std::string>{"q"}));
 }
 
@@ -212,7 +220,7 @@ TEST_F(KeyInputTest, KeysAfterAnIgnoredKeyNeedNoWait) {
   platform.console.PressF(1);
   platform.line.Type("x");
   EXPECT_EQ(GetKey(), "x");
-  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "other", "pass",
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "function", "pass",
                                            "wait", "pass"}));
 }
 
@@ -314,7 +322,7 @@ TEST_F(InputLineTest, IgnoredKeysAreNeitherEchoedNorKept) {
   platform.console.Press("\r");
   EXPECT_EQ(term.Input.InputLine(""), "1");
   EXPECT_EQ(platform.line.sent, "1\r\n");
-  EXPECT_EQ(client.others.size(), 2u);
+  EXPECT_EQ(client.functionKeys, std::vector<int>{2});
 }
 
 TEST_F(InputLineTest, TypeAheadBeforeThePromptIsLost) {

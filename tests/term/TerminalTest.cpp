@@ -10,7 +10,7 @@ namespace {
 struct IdleClient : KeyWaitClient {
   void WaitBegins() override {}
   Visit WaitPass() override { return Visit::Stay; }
-  Visit OtherKey(std::string_view) override { return Visit::Stay; }
+  Visit FunctionKey(int) override { return Visit::Stay; }
   int MillisecondsToNextChange() override { return 60000; }
 };
 
