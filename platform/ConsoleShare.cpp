@@ -155,6 +155,16 @@ void ConsoleShare::Service(const pollfd* fds, int count) {
   DropBroken();
 }
 
+int ConsoleShare::MsToNextDeadline() const {
+  int64_t now = MonotonicMs(), soonest = -1;
+  for (const auto& client : clients_) {
+    if (client->Attached || client->CloseWhenSent) continue;
+    int64_t left = std::max<int64_t>(1, client->ConnectedMs + RequestWaitMs + 1 - now);
+    if (soonest < 0 || left < soonest) soonest = left;
+  }
+  return static_cast<int>(soonest);
+}
+
 void ConsoleShare::Accept() {
   // A handful per wake-up, so a flood of connections cannot hold the door here.
   for (int i = 0; i < MaxClients; ++i) {

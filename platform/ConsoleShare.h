@@ -55,6 +55,10 @@ class ConsoleShare {
   // drops clients that broke the rules. Safe with revents all 0.
   void Service(const pollfd* fds, int count);
 
+  // Until the next client that asked nothing is to be let go, for the
+  // poll's time-out; -1 when none waits.
+  int MsToNextDeadline() const;
+
   // Keys the watchers typed, for the local keyboard.
   bool HasKey() const { return !keys_.empty(); }
   bool TakeKey(std::string& key);

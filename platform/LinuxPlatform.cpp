@@ -63,6 +63,9 @@ int LinuxPlatform::PollWithShare(pollfd* more, int count, int milliseconds) {
   fds[n++] = {TerminationWakeFd(), POLLIN, 0};
   for (int i = 0; i < count && n < kOwn; ++i) fds[n++] = more[i];
   int shared = share_.PollFds(fds + n, ConsoleShare::MaxPollFds);
+  // A client that asks nothing is let go in its time, not at the next minute.
+  int deadline = share_.MsToNextDeadline();
+  if (deadline >= 0 && (milliseconds < 0 || deadline < milliseconds)) milliseconds = deadline;
   int ready = poll(fds, static_cast<nfds_t>(n + shared), milliseconds);
   for (int i = 0; i + 1 < n; ++i) more[i].revents = fds[1 + i].revents;
   // Also on a time-out: a client that never asked anything is let go.

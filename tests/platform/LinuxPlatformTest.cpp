@@ -7,6 +7,8 @@
 
 #include "PtyPair.h"
 #include "ReadyChild.h"
+#include "TempDir.h"
+#include "platform/LocalSocket.h"
 #include "platform/LinuxPlatform.h"
 
 namespace {
@@ -112,6 +114,20 @@ TEST_F(LinuxPlatformTest, AHangUpWakesTheWaitForTheLine) {
   EXPECT_TRUE(ready.Line);
   EXPECT_EQ(platform.GetLine().CharWaiting(), 0);
   EXPECT_EQ(platform.GetLine().ReadFd(), -1);  // found lost by that look
+}
+
+// A long wait still lets a console client that asks nothing go in its time.
+TEST_F(LinuxPlatformTest, ALongWaitLetsASilentClientGoInItsTime) {
+  TempDir dir;
+  platform.ShareConsole(dir.path.string(), 1);
+  ASSERT_TRUE(platform.Share().IsOpen());
+  int silent = ConnectInFolder(dir.path.string(), ConsoleSocketName(1));
+  ASSERT_GE(silent, 0);
+  auto start = SteadyClock::now();
+  for (int i = 0; i < 3 && (i == 0 || platform.Share().Clients() > 0); ++i) platform.WaitForInput(60000);
+  EXPECT_EQ(platform.Share().Clients(), 0);
+  EXPECT_LT(MsSince(start), 30000);
+  close(silent);
 }
 
 TEST_F(LinuxPlatformTest, IdleWaitsLastTheirTime) {
