@@ -201,11 +201,13 @@ TEST(NodesAsAnotherUser, SaysItMayNotAskAndExitsOne) {
   std::string admin = world.fixture.Root + "/pawnshop-admin";
   std::error_code ec;
   ASSERT_TRUE(std::filesystem::copy_file(AdminBinary(), admin, ec)) << ec.message();
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups '" + admin + "' ";
   int status = 0;
-  std::string said = Output("setpriv --reuid=65534 --regid=65534 --clear-groups '" + admin + "' nodes '" +
-                                world.fixture.DoorDir + "' 2>&1",
-                            &status);
-  if (status == 126 || status == 127) GTEST_SKIP() << "uid 65534 cannot run " << admin << ": " << said;
+  // An emulator's script loads the program from the build folder, which may
+  // be closed to that user: then nothing can be learnt here.
+  std::string version = Output(asNobody + "--version 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "uid 65534 cannot run " << admin << ": " << version;
+  std::string said = Output(asNobody + "nodes '" + world.fixture.DoorDir + "' 2>&1", &status);
   EXPECT_EQ(status, 1) << said;
   EXPECT_NE(said.find("node 1: not allowed"), std::string::npos) << said;
   EXPECT_NE(said.find("1 node in " + world.fixture.DoorDir + " could not be asked"), std::string::npos) << said;
