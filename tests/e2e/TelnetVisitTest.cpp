@@ -142,3 +142,22 @@ TEST(TelnetVisit, AnUndoubled255InsideAWindowSizeBuysNothing) {
   ASSERT_TRUE(caller.LeaveShop());
   world.ExpectPlayerFile(world.before);
 }
+
+// A raw client (netcat) on the TCP line negotiates nothing and ends each
+// line with LF alone: that is Enter, at the bank's amount as at a menu.
+TEST(TelnetVisit, ARawClientsLfIsEnter) {
+  ShopWorld world([](PlayerRecord& bob) { bob.GoldOnHand = 1000; });
+  LoopbackSocket socket;
+  ASSERT_TRUE(socket.Connect(AF_INET));
+  CallerSession caller(DoorOnSocket(world.fixture, socket));
+  ASSERT_TRUE(caller.Answer(kContinue, "\n") && caller.Expect("eturn to VARN"));
+  Progress p(caller, world.before);
+  ASSERT_TRUE(Choose(p, "g") && caller.Answer("eturn", "d") && caller.Expect("How much to deposit?"));
+  ASSERT_TRUE(caller.TypeKeys("12"));
+  caller.process->Send("\n");
+  ASSERT_TRUE(caller.Expect("Gold in Bank:") && caller.Answer("eturn", "r") && caller.Expect("eturn to VARN"));
+  p.Expected.GoldOnHand -= 12;
+  p.Expected.GoldInBank += 12;
+  ASSERT_TRUE(caller.LeaveShop());
+  world.ExpectPlayerFile(p.Expected);
+}
