@@ -1,6 +1,10 @@
 #include "door/Door.h"
 
+#include "term/HostCodes.h"
+
 Door::Door(Platform& platform) : Host(platform), Term(platform, *this) {}
+
+void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 
 DoorExit Door::RunVisit(const std::function<Visit()>& visit) {
   // An end that the door met brings its own write-back.

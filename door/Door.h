@@ -170,11 +170,19 @@ class Door : public KeyWaitClient {
   // and returns Ended.
   Visit CheckTermination();
 
-  Platform& Host;
+  // The host game's colour codes in `text`, as this caller's terminal takes them.
+  void ConvertHostCodes(std::string& text);
+  // The clock, for what the shop dates and times.
+  Clock& GetClock() { return Host.GetClock(); }
+  // The caller's terminal as it stands, to be looked at.
+  const Terminal& CallerTerminal() const { return Term; }
+
   DoorState State;
-  Terminal Term;
 
  private:
+  Platform& Host;
+  Terminal Term;
+
   // KeyWaitClient
   void WaitBegins() override;
   Visit WaitPass() override;

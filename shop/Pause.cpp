@@ -55,7 +55,7 @@ int32_t PauseRounded(double value) { return static_cast<int32_t>(std::nearbyint(
 // Each step sleeps once, to the moment its end is due; a clock stepped
 // meanwhile is read again and the rest slept.
 Visit Shop::Pause(int16_t count) {
-  Clock& clock = door_.Host.GetClock();
+  Clock& clock = door_.GetClock();
   for (int16_t i = 0; i < count; ++i) {
     const int32_t target = PauseRounded(ClockValue(clock.Now())) + 1;
     const int64_t giveUp = clock.SteadyMilliseconds() + kMaxWaitMs;

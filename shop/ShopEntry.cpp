@@ -47,7 +47,7 @@ Visit Shop::Run() {
 
 void Shop::SeedRandom() {
   if (!random_)
-    random_ = std::make_unique<ClockSeededRandom>(door_.Host.GetClock().Now().SecondsSinceMidnight());
+    random_ = std::make_unique<ClockSeededRandom>(door_.GetClock().Now().SecondsSinceMidnight());
 }
 
 // The command line's parser found it (or found none) by the register's rule.
@@ -60,7 +60,7 @@ bool Shop::FindRegisterDirectory() {
 std::optional<bool> Shop::FindVisitRecord() {
   auto doing = door_.Doing("finding the caller in the visit register");
   StepResult<VisitLookup> found = door_.RunStep(FileStep, [this] {
-    std::string today = TodayStamp(door_.Host.GetClock().Now());
+    std::string today = TodayStamp(door_.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
   });
   if (!found) return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<bool> Shop::FindVisitRecord() {
   return true;
 }
 
-bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.Host.GetClock().Now()); }
+bool Shop::VisitedToday() { return State.StoredDate == TodayStamp(door_.GetClock().Now()); }
 
 Visit Shop::WriteVisitRecord() {
   // No record: no "/CP" path was found, or the register had no room today.
@@ -87,7 +87,7 @@ Visit Shop::WriteVisitRecord() {
       .RunStep({StepTries::FileAccess, OnGiveUp::Log, what},
                [this] {
                  // The date of leaving, not of entering: a visit may span midnight.
-                 std::string today = TodayStamp(door_.Host.GetClock().Now());
+                 std::string today = TodayStamp(door_.GetClock().Now());
                  ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
                                     door_.State.LockBoundMs);
                })

@@ -2,14 +2,13 @@
 #include "door/NumberText.h"
 #include "door/PlayerRecord.h"
 #include "shop/Shop.h"
-#include "term/HostCodes.h"
 
 Visit Shop::ShowStatistics() {
   const PlayerRecord& p = Player();
   auto number = [](int64_t value) { return NumberText(value); };
   ClearWithLines(1);
   std::string name = PadText(p.PlayerName, 20);
-  ConvertHostCodes(door_.Term.Output, door_.Term.AnsiMode, name);
+  door_.ConvertHostCodes(name);
   Print("|10|                        Player Statistics for |9|" + name);
   BlankLines(1);
   Print("      |10|Experience   |9|: |15|" + number(p.Experience));

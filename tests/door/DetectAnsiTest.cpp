@@ -30,7 +30,7 @@ class RemoteStartTest : public DoorTest {
 TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
-  EXPECT_EQ(door.Term.AnsiMode, 1);
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 1);
   EXPECT_EQ(host.line.sent.rfind(kCharsetProbe + "\x1b[1;24r\x1b[?6h"s, 0), 0u);
   EXPECT_TRUE(host.console.tones.empty());
   EXPECT_EQ(host.sleptMs, 2000);
@@ -42,13 +42,13 @@ TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
 TEST_F(RemoteStartTest, AnswerInTheSecondSecondStillCounts) {
   AnswerInSecond(2);
   ASSERT_FALSE(Start().has_value());
-  EXPECT_EQ(door.Term.AnsiMode, 1);
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 1);
   EXPECT_EQ(host.sleptMs, 3000);
 }
 
 TEST_F(RemoteStartTest, SilentTerminalBeepsAndGetsPlainText) {
   ASSERT_FALSE(Start().has_value());
-  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 0);
   EXPECT_EQ(host.console.tones, (std::vector<std::pair<int, int>>{{3000, 495}}));
   EXPECT_EQ(host.line.sent, kCharsetProbe + "\f"s);
   EXPECT_EQ(host.sleptMs, 1000 + 3000 + 495);
@@ -57,7 +57,7 @@ TEST_F(RemoteStartTest, SilentTerminalBeepsAndGetsPlainText) {
 TEST_F(RemoteStartTest, AnswerOnlyInTheThirdSecondIsNotLookedAt) {
   AnswerInSecond(3);
   ASSERT_FALSE(Start().has_value());
-  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 0);
   EXPECT_EQ(host.console.tones.size(), 1u);
 }
 
@@ -66,7 +66,7 @@ TEST_F(RemoteStartTest, PlainCallerStaysPlainWhenTheTerminalAnswers) {
   WriteDrop();
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
-  EXPECT_EQ(door.Term.AnsiMode, 0);
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 0);
   EXPECT_EQ(host.line.sent, "\x1b[6n\x1b[1;24r\x1b[?6h\f");
 }
 
@@ -96,9 +96,9 @@ TEST_P(CharsetProbeTest, SettlesTheCallersCharacterSet) {
   };
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(host.line.sent.substr(0, c.Probe.size()), c.Probe);
-  EXPECT_EQ(door.Term.Caller.InUse(), c.Settled);
+  EXPECT_EQ(door.CallerTerminal().Caller.InUse(), c.Settled);
   host.line.sent.clear();
-  door.Term.Output.PrintInColor(0, 0, 0, "\xdb", LineEnd::None);
+  door.PrintInColor(0, 0, 0, "\xdb", LineEnd::None);
   EXPECT_EQ(host.line.sent, c.Block);
   EXPECT_EQ(host.video.CharAt(1, 1), 0xdb) << "the local screen keeps CP437";
 }

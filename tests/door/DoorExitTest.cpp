@@ -56,7 +56,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
 
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root + "/game"));
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(WindowBottom(door.Term.Screen), 25);
+  EXPECT_EQ(WindowBottom(door.CallerTerminal().Screen), 25);
   for (int row : {1, 24, 25}) {
     EXPECT_EQ(RowText(host.video, row), std::string(80, ' ')) << row;
     EXPECT_EQ(host.video.AttrAt(row, 1), 7) << row;
@@ -185,7 +185,7 @@ TEST_F(DoorExitTest, AnErrorInsideTheExitIsAnnouncedOnceAndTheExitEnds) {
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, PlayerPath() + " record 2 no longer holds Bob: the record is not written") +
                                 LogLine(10, 0, 1, DropPath() + " NOT FOUND!!!, Terminating..."));
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(WindowBottom(door.Term.Screen), 25);
+  EXPECT_EQ(WindowBottom(door.CallerTerminal().Screen), 25);
 }
 
 TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {

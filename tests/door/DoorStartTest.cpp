@@ -24,7 +24,7 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   EXPECT_TRUE(s.Drop.FairyFlag);
   EXPECT_EQ(s.Time.Left(), 30);
   EXPECT_TRUE(s.Run.LocalMode);
-  EXPECT_EQ(door.Term.AnsiMode, 1);  // local mode keeps what the drop file says
+  EXPECT_EQ(door.CallerTerminal().AnsiMode, 1);  // local mode keeps what the drop file says
   EXPECT_FALSE(host.line.IsOpen());
   EXPECT_TRUE(host.console.activated);
   EXPECT_EQ(host.console.activatedFor, CallerLine::Local);
@@ -32,7 +32,7 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 30");
   EXPECT_EQ(host.video.AttrAt(25, 1), 0x2F);
   EXPECT_TRUE(RowText(host.video, 1).find_first_not_of(' ') == std::string::npos);  // cleared
-  EXPECT_EQ(door.Term.Output.CurrentColor, (ColorTriple{3, 0, 0}));
+  EXPECT_EQ(door.CallerTerminal().Output.CurrentColor, (ColorTriple{3, 0, 0}));
   EXPECT_EQ(host.sleptMs, 1000);  // the banner's second
 }
 
@@ -147,7 +147,7 @@ TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
   EXPECT_EQ(ReadFile(DropPath()), dropBefore);
   EXPECT_EQ(testkit::TemporaryDropFiles(gameDir), std::vector<std::string>{});
   EXPECT_EQ(host.console.restores, 1);
-  EXPECT_EQ(WindowBottom(door.Term.Screen), 25);
+  EXPECT_EQ(WindowBottom(door.CallerTerminal().Screen), 25);
 }
 
 const std::string kNoConfig = "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...";

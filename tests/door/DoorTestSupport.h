@@ -37,10 +37,12 @@ using testkit::ReadFile;
 using testkit::SplitCrLf;
 using testkit::WriteFile;
 
-// The bottom row of the local screen's window: where a move far down stops.
-inline int WindowBottom(LocalScreen& screen) {
-  screen.LocalWrite("\x1b[99;1H");
-  return screen.Cursor().Row;
+// The bottom row of the local screen's window: where a move far down stops
+// (on a copy, so the door's own cursor stays).
+inline int WindowBottom(const LocalScreen& screen) {
+  LocalScreen probe = screen;
+  probe.LocalWrite("\x1b[99;1H");
+  return probe.Cursor().Row;
 }
 
 // The drop file as VARN writes it, line by line (index = line - 1): Bob,

@@ -59,7 +59,7 @@ void ShopTest::StartDoor() {
   door.State.DoorName = PadText("Tam's Pawn Shop", 30);
   door.State.DoorVersion = PadText(" v1.0", 10);
   ASSERT_EQ(door.StartDoor(), Visit::Stay);
-  ASSERT_EQ(door.Term.AnsiMode, 1);
+  ASSERT_EQ(door.CallerTerminal().AnsiMode, 1);
   ClearSent();
 }
 
