@@ -148,4 +148,29 @@ TEST_F(ShopTest, AnAdvertFileThatCannotBeReadIsLoggedAndTheBuiltInOneShown) {
   EXPECT_NE(log.find("a line longer than 4096 bytes"), std::string::npos) << log;
 }
 
+// The visit ends (a signal) while the advert file's failure waits for the
+// log, held by another node: it ends there, with no advert shown and no
+// line of it.
+TEST_F(ShopTest, AnEndMetWhileTheAdvertsFailureIsLoggedEndsTheVisitThere) {
+  files.WriteFile(files.DoorDir + "/" + TipAdvertFileName, std::string(5000, 'x') + "\r\n");
+  StartDoor();
+  const std::string logPath = files.DoorDir + "/BRIMOX.ERR";
+  DosFile holder = DosFile::Open(logPath, OpenMode::Append);
+  holder.Lock(0, 0, true);
+  bool dropped = false;
+  host.onSleep = [&](FakePlatform& p) {
+    if (dropped) return;
+    dropped = true;
+    holder.Close();
+    p.terminate = true;
+  };
+  Type("kk");
+  std::optional<DoorExit> exit = Run([&] { return shop.TellTip(); });
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(Screen().find(Shown(TipAdvertText()[0])), std::string::npos);
+  std::string log = files.ReadFile(logPath);
+  EXPECT_EQ(log.find("not shown"), std::string::npos) << log;
+  EXPECT_NE(log.find("Carrier Lost!!, Terminating..."), std::string::npos) << log;
+}
+
 }  // namespace
