@@ -13,11 +13,19 @@
 namespace {
 
 // The system's own breakdown of a second, when Now was asked within it.
+// time() reads the coarse clock, which can still be in the last second for
+// a tick after the precise one has moved on: compare with the precise one.
+time_t PreciseSecond() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec;
+}
+
 bool MatchesTheSystem(LinuxClock& clock) {
   for (;;) {
-    time_t before = time(nullptr);
+    time_t before = PreciseSecond();
     LocalTime now = clock.Now();
-    if (time(nullptr) != before) continue;  // a second began in between: ask again
+    if (PreciseSecond() != before) continue;  // a second began in between: ask again
     tm local;
     localtime_r(&before, &local);
     return now.Year == local.tm_year + 1900 && now.Month == local.tm_mon + 1 && now.Day == local.tm_mday &&
@@ -29,8 +37,8 @@ TEST(LinuxClockTest, EachSecondIsTheSystemsLocalTime) {
   LinuxClock clock;
   EXPECT_TRUE(MatchesTheSystem(clock));
   EXPECT_TRUE(MatchesTheSystem(clock));  // asked again within the second
-  time_t first = time(nullptr);
-  while (time(nullptr) == first) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  time_t first = PreciseSecond();
+  while (PreciseSecond() == first) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(MatchesTheSystem(clock));  // the next second is its own
 }
 
