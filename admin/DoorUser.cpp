@@ -98,22 +98,10 @@ DoorUser ProcessUser() {
   return user;
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* entry = getpwuid(uid);
-  return entry ? entry->pw_name : std::to_string(uid);
-}
-
-std::string GroupName(gid_t gid) {
-  const group* entry = getgrgid(gid);
-  return entry ? entry->gr_name : std::to_string(gid);
-}
-
 std::string OwnerText(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "cannot be looked at";
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return "owner " + UserName(st.st_uid) + ", group " + GroupName(st.st_gid) + ", mode " + mode;
+  return "owner " + UserName(st.st_uid) + ", group " + GroupName(st.st_gid) + ", mode " + ModeText(st.st_mode);
 }
 
 std::string AccessProblem(const DoorUser& user, const std::string& path, int wanted) {

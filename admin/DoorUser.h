@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileOwners.h"
+
 struct DoorUser {
   uid_t Uid = 0;
   gid_t Gid = 0;
@@ -21,9 +23,6 @@ std::optional<DoorUser> FindUser(const std::string& nameOrNumber);
 DoorUser UserWithId(uid_t uid, gid_t gid);
 DoorUser ProcessUser();
 
-// "root", or the number where there is no such user or group.
-std::string UserName(uid_t uid);
-std::string GroupName(gid_t gid);
 // "owner root, group root, mode 0755", or why it cannot be told.
 std::string OwnerText(const std::string& path);
 

@@ -1,7 +1,5 @@
 // System failures in the door's error numbers, so that the error routine's
 // retries (53, 70, 75) and its messages work as they were written for DOS.
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "platform/DosFiles.h"
+#include "platform/FileOwners.h"
 
 int DosErrorFromErrno(int err) {
   switch (err) {
@@ -66,12 +65,7 @@ namespace {
 std::string OwnerAndMode(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return {};
-  const passwd* user = getpwuid(st.st_uid);
-  const group* grp = getgrgid(st.st_gid);
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return path + " is " + (user ? std::string(user->pw_name) : std::to_string(st.st_uid)) + "'s, group " +
-         (grp ? std::string(grp->gr_name) : std::to_string(st.st_gid)) + ", mode " + mode;
+  return path + " is " + UserName(st.st_uid) + "'s, group " + GroupName(st.st_gid) + ", mode " + ModeText(st.st_mode);
 }
 
 // Why the system said no, and for a refusal whose the file (or, for one
@@ -84,9 +78,7 @@ std::string Reason(int err, const std::string& linuxPath) {
     size_t slash = linuxPath.find_last_of('/');
     owner = OwnerAndMode(slash == std::string::npos ? "." : slash == 0 ? "/" : linuxPath.substr(0, slash));
   }
-  const passwd* self = getpwuid(geteuid());
-  std::string me = self ? self->pw_name : std::to_string(geteuid());
-  return reason + (owner.empty() ? "" : " (" + owner + "; the door runs as " + me + ")");
+  return reason + (owner.empty() ? "" : " (" + owner + "; the door runs as " + UserName(geteuid()) + ")");
 }
 }  // namespace
 
