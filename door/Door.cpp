@@ -25,7 +25,7 @@ EndRequest Door::TakeEnd() {
 
 void Door::NoteOnEnd(const std::string& note) {
   if (State.Run.End && State.Run.End->Note.empty() && !note.empty())
-    State.Run.End->Note = State.Run.Doing.empty() ? note : State.Run.Doing + ": " + note;
+    State.Run.End->Note = DoingNow().empty() ? note : DoingNow() + ": " + note;
 }
 
 Visit Door::Wait(int milliseconds) {

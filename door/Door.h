@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "door/DoorState.h"
-#include "door/StepPolicy.h"
+#include "door/StepRunner.h"
 #include "term/Visit.h"
 #include "platform/DosFiles.h"
 #include "platform/Platform.h"
@@ -28,7 +28,7 @@ struct DoorExit {
 // What ReadRecordAt found.
 enum class RecordRead { Done, PastTheEnd, NoFile };
 
-class Door : public KeyWaitClient {
+class Door : public KeyWaitClient, public StepRunner {
  public:
   explicit Door(Platform& platform);
 
@@ -64,9 +64,10 @@ class Door : public KeyWaitClient {
   StepResult<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
   bool FileExists(std::string_view name);
 
-  // Errors, the error log and every way out. The ends (FatalEnd,
-  // ProgramError, TimeLimitExit) record the end in RunFlags::End and return
-  // Ended; whoever calls one returns at once, and so do their callers.
+  // Errors, the error log and every way out. The ends (StepRunner's
+  // FatalEnd and ProgramError, TimeLimitExit) record the end in
+  // RunFlags::End and return Ended; whoever calls one returns at once, and
+  // so do their callers.
   // Record and drop file written back, once; the ways out with CallerData
   // call it, and a way out may call it early, before a pause.
   Visit SaveCallerData();
@@ -77,52 +78,6 @@ class Door : public KeyWaitClient {
   // This run never writes the record or the drop file back: they belong to
   // a visit of the same caller on another node.
   void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
-  // Records a fatal end: the exit logs it (the note on the line before),
-  // saves when asked, beeps and shows the message. The first end recorded
-  // counts; within the exit, one met by a step of it is announced there.
-  Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {});
-  // Names the door's file task for as long as the guard lives: a failed
-  // file's note in the log then says what the door was doing.
-  class DoingTask {
-   public:
-    DoingTask(std::string& slot, std::string what) : slot_(slot), outer_(std::exchange(slot, std::move(what))) {}
-    ~DoingTask() { slot_ = std::move(outer_); }
-    DoingTask(const DoingTask&) = delete;
-    DoingTask& operator=(const DoingTask&) = delete;
-
-   private:
-    std::string& slot_;
-    std::string outer_;
-  };
-  [[nodiscard]] DoingTask Doing(std::string what) { return DoingTask(State.Run.Doing, std::move(what)); }
-  // Runs a step as `policy` says (StepPolicy.h) and returns how it came
-  // out, with its value when done. `beforeWait` runs before each wait for
-  // another try; Ended from it ends the tries as an end of the visit.
-  template <typename Step>
-  auto RunStep(const StepPolicy& policy, Step&& step, const std::function<Visit()>& beforeWait = {})
-      -> StepResult<decltype(step())> {
-    using Result = StepResult<decltype(step())>;
-    for (int retries = 0;; ++retries) {
-      try {
-        if constexpr (std::is_void_v<decltype(step())>) {
-          step();
-          return Result();
-        } else {
-          return Result(step());
-        }
-      } catch (const RuntimeError& error) {
-        if (!RetryDue(policy.Tries, error.Number, retries)) return GiveUp(policy, error, retries);
-        if (beforeWait && beforeWait() == Visit::Ended) return StepEnd::Ended;
-        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
-          // The end met in the wait logs what was waited for.
-          if (policy.GiveUp == OnGiveUp::EndRun) NoteOnEnd(error.Note);
-          return StepEnd::Ended;
-        }
-      }
-    }
-  }
-  // "Program error #n" to the log; the caller is told, nothing is written back.
-  Visit ProgramError(int errorNumber, std::string note = {});
   void ReturnToGameDirectory();
   // The line to the system log, with the node: for a log that cannot be
   // written, never the caller's line.
@@ -192,10 +147,15 @@ class Door : public KeyWaitClient {
   std::function<Visit(bool changed)> afterRecordWritten_;
   int MillisecondsToNextChange() override;
 
+  // StepRunner
+  Visit RequestEnd(EndRequest end) override;
+  Visit WaitBeforeRetry(int errorNumber, int retries) override;
+  void NoteOnEnd(const std::string& note) override;
+  StepResult<void> LogError(const std::string& message) override;
+  void TellCallerOfError() override;
+
   // The exit plan's parts. An end is recorded once; the exit takes it.
-  Visit RequestEnd(EndRequest end);
   EndRequest TakeEnd();
-  void NoteOnEnd(const std::string& note);
   // A fatal end's log, save, beep, message and pauses; returns the end that
   // counts: a save that fails is announced in its place.
   EndRequest AnnounceEnd(EndRequest end);
@@ -216,15 +176,6 @@ class Door : public KeyWaitClient {
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
-  // "Program ERROR, please notify the SysOp ..." to the caller.
-  void TellCallerOfError();
-  // After `retries` failed tries of a step, whether this error gets
-  // another; the wait and the numbered message on row 25 before it; what
-  // the policy does when there is none, and the end of the run it may be.
-  static bool RetryDue(StepTries tries, int errorNumber, int retries);
-  Visit WaitBeforeRetry(int errorNumber, int retries);
-  StepEnd GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
-  Visit EndOnFileError(const RuntimeError& error, int retries);
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   std::string TempDropFilePath() const;

@@ -25,11 +25,6 @@ Visit Door::SaveCallerData() {
   return Visit::Stay;
 }
 
-Visit Door::FatalEnd(std::string message, WriteBack writeBack, std::string note) {
-  if (!note.empty() && !State.Run.Doing.empty()) note = State.Run.Doing + ": " + note;
-  return RequestEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
-}
-
 DoorExit Door::Exit(WriteBack ownEnd) {
   State.Run.Ending = true;
   EndRequest end = State.Run.End ? TakeEnd() : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd};

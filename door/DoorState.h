@@ -9,26 +9,10 @@
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
 #include "door/DropFileFormat.h"
+#include "door/EndRequest.h"
 #include "door/PlayerRecord.h"
 #include "door/TimeLimits.h"
 #include "term/CallerCharset.h"
-
-// Whether a way out writes the caller's record and drop file back.
-enum class WriteBack { Nothing, CallerData };
-
-// How the exit tells of an end: not at all (the sysop's F3 and F4), in the
-// log only (no screen to show it on), or fatal: logged, beeped and shown on
-// the local console with its pauses.
-enum class EndKind { Quiet, Logged, Fatal };
-
-// An end of the visit that the door met, as recorded where it was met: the
-// exit runs it once the visit has returned to the top.
-struct EndRequest {
-  EndKind Kind = EndKind::Fatal;
-  std::string Message{};
-  WriteBack Back = WriteBack::Nothing;
-  std::string Note{};  // which file, and what was wrong with it: logged on the line before
-};
 
 // The caller's line as InitPort set it up from the inputs.
 struct LineSettings {
@@ -52,7 +36,6 @@ struct RunFlags {
   bool RecordChanged = false;    // the record written back differs from the one loaded
   bool WriteBackRefused = false; // the caller's visit on another node owns them
   int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
-  std::string Doing;  // the door's file task under way ("saving the caller's record"), for a failure's log line
 };
 
 // Row 25 as last drawn, so an unchanged line is not drawn again.

@@ -1,5 +1,5 @@
 #pragma once
-// How the door runs a step that may raise a run-time error (Door::RunStep):
+// How the door runs a step that may raise a run-time error (StepRunner::RunStep):
 // the policy it is given, and the one result it gives back.
 #include <optional>
 #include <string_view>

@@ -1,0 +1,48 @@
+// The runner's tries of errors 53, 70 and 75, and what its policy does
+// after them.
+#include "door/StepRunner.h"
+
+namespace {
+// Passing conditions: a file briefly missing, held by another process.
+bool IsRetried(int e) {
+  return e == ErrorNumber::FileNotFound || e == ErrorNumber::PermissionDenied ||
+         e == ErrorNumber::PathFileAccessError;
+}
+constexpr int kMaxRetries = 6;
+}  // namespace
+
+Visit StepRunner::FatalEnd(std::string message, WriteBack writeBack, std::string note) {
+  if (!note.empty() && !doing_.empty()) note = doing_ + ": " + note;
+  return RequestEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
+}
+
+Visit StepRunner::ProgramError(int e, std::string note) {
+  TellCallerOfError();
+  return FatalEnd("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing, std::move(note));
+}
+
+bool StepRunner::RetryDue(StepTries tries, int e, int retries) {
+  return tries == StepTries::FileAccess && retries < kMaxRetries && IsRetried(e);
+}
+
+StepEnd StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries) {
+  switch (policy.GiveUp) {
+    case OnGiveUp::EndRun:
+      static_cast<void>(EndOnFileError(error, retries));
+      return StepEnd::Ended;
+    case OnGiveUp::Log: {
+      std::string note = error.Note.empty() ? "" : " (" + error.Note + ")";
+      std::string message = std::string(policy.What) + ": error #" + std::to_string(error.Number) + note;
+      return LogError(message).Ended() ? StepEnd::Ended : StepEnd::GivenUp;
+    }
+    case OnGiveUp::Ignore:
+      break;
+  }
+  return StepEnd::GivenUp;
+}
+
+Visit StepRunner::EndOnFileError(const RuntimeError& error, int retries) {
+  if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
+  TellCallerOfError();
+  return FatalEnd("File access error #" + std::to_string(error.Number), WriteBack::Nothing, error.Note);
+}

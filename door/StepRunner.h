@@ -1,0 +1,92 @@
+#pragma once
+// The one runner of the door's steps that may raise a run-time error, and
+// the ends such a step may meet. A piece of the door that reads or writes
+// files is given this and nothing more of the door: how a step is tried
+// and what giving up does are the policy's (StepPolicy.h), the waits, the
+// log and the record of an end are the door's (the hooks below).
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "door/EndRequest.h"
+#include "door/StepPolicy.h"
+#include "platform/RuntimeError.h"
+#include "term/Visit.h"
+
+class StepRunner {
+ public:
+  virtual ~StepRunner() = default;
+
+  // Runs a step as `policy` says and returns how it came out, with its
+  // value when done. `beforeWait` runs before each wait for another try;
+  // Ended from it ends the tries as an end of the visit.
+  template <typename Step>
+  auto RunStep(const StepPolicy& policy, Step&& step, const std::function<Visit()>& beforeWait = {})
+      -> StepResult<decltype(step())> {
+    using Result = StepResult<decltype(step())>;
+    for (int retries = 0;; ++retries) {
+      try {
+        if constexpr (std::is_void_v<decltype(step())>) {
+          step();
+          return Result();
+        } else {
+          return Result(step());
+        }
+      } catch (const RuntimeError& error) {
+        if (!RetryDue(policy.Tries, error.Number, retries)) return GiveUp(policy, error, retries);
+        if (beforeWait && beforeWait() == Visit::Ended) return StepEnd::Ended;
+        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
+          // The end met in the wait logs what was waited for.
+          if (policy.GiveUp == OnGiveUp::EndRun) NoteOnEnd(error.Note);
+          return StepEnd::Ended;
+        }
+      }
+    }
+  }
+
+  // Names the door's file task for as long as the guard lives: a failed
+  // file's note in the log then says what the door was doing.
+  class DoingTask {
+   public:
+    DoingTask(std::string& slot, std::string what) : slot_(slot), outer_(std::exchange(slot, std::move(what))) {}
+    ~DoingTask() { slot_ = std::move(outer_); }
+    DoingTask(const DoingTask&) = delete;
+    DoingTask& operator=(const DoingTask&) = delete;
+
+   private:
+    std::string& slot_;
+    std::string outer_;
+  };
+  [[nodiscard]] DoingTask Doing(std::string what) { return DoingTask(doing_, std::move(what)); }
+
+  // Records a fatal end: the exit logs it (the note on the line before),
+  // saves when asked, beeps and shows the message. Returns Ended.
+  Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {});
+  // "Program error #n" to the log; the caller is told, nothing is written back.
+  Visit ProgramError(int errorNumber, std::string note = {});
+
+ protected:
+  // The task under way, "" when none.
+  const std::string& DoingNow() const { return doing_; }
+
+  // What the door does for the runner: records an end (the first counts)
+  // and returns Ended; the wait and row 25's message before another try;
+  // a note for the end recorded, when it has none; a line to the error
+  // log; "Program ERROR, please notify the SysOp ..." to the caller.
+  virtual Visit RequestEnd(EndRequest end) = 0;
+  virtual Visit WaitBeforeRetry(int errorNumber, int retries) = 0;
+  virtual void NoteOnEnd(const std::string& note) = 0;
+  virtual StepResult<void> LogError(const std::string& message) = 0;
+  virtual void TellCallerOfError() = 0;
+
+ private:
+  // After `retries` failed tries of a step, whether this error gets
+  // another; what the policy does when there is none, and the end of the
+  // run it may be.
+  static bool RetryDue(StepTries tries, int errorNumber, int retries);
+  StepEnd GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
+  Visit EndOnFileError(const RuntimeError& error, int retries);
+
+  std::string doing_;
+};
