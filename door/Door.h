@@ -13,6 +13,7 @@
 #include "door/DoorState.h"
 #include "door/StepRunner.h"
 #include "term/Visit.h"
+#include "term/WaitResult.h"
 #include "platform/DosFiles.h"
 #include "platform/Platform.h"
 #include "term/Terminal.h"
@@ -107,8 +108,8 @@ class Door : public KeyWaitClient, public StepRunner {
 
   // Keys and lines, through the terminal; none when the visit ended during
   // the wait.
-  [[nodiscard]] std::optional<KeyPress> GetKey() { return Term.Input.GetKey(); }
-  [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
+  WaitResult<KeyPress> GetKey() { return Term.Input.GetKey(); }
+  WaitResult<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
 
   // Colour-coded output, through the terminal.
   void PrintCoded(std::string_view text, LineEnd lineEnd) { Term.Output.PrintCoded(text, lineEnd); }

@@ -5,7 +5,6 @@
 // key goes to the door's handler; a line holds only 32 to 122; the local
 // cursor is hidden again after a line.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "fakes/FakePlatform.h"
@@ -96,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     for (int call = 0; call < 10000; ++call) {
-      std::optional<std::string> got;
+      WaitResult<std::string> got = Visit::Ended;
       if (lines) {
         try {
           got = input.InputLine("?");
@@ -113,13 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "Enter ends the line with CR LF");
         }
       } else {
-        if (std::optional<KeyPress> key = input.GetKey()) {
+        if (WaitResult<KeyPress> key = input.GetKey()) {
           RequireKey(*key);
           got = std::string();
         }
       }
       RequireCursorInWindow(screen);
-      if (!got) {
+      if (got.Ended()) {
         Require(client.carrierLost, "a wait ends with no key only when the visit ended");
         break;
       }

@@ -29,8 +29,8 @@ double Shop::RewardFactor() {
 Visit Shop::FightShopkeeper() {
   BlankLines(1);
   Print("|12|   Are you sure? Tam is a very strong warrior... |10|Y/|9|[|10|N|9|]");
-  std::optional<KeyPress> key = Key();
-  if (!key) return Visit::Ended;
+  WaitResult<KeyPress> key = Key();
+  if (key.Ended()) return Visit::Ended;
   if (!KeyIs(*key, 'Y')) return Visit::Stay;
   return RunFight();
 }
@@ -48,8 +48,8 @@ Visit Shop::RunFight() {
   }
   for (;;) {
     ShowFightMenu();
-    std::optional<KeyPress> key = Key();
-    if (!key) return Visit::Ended;
+    WaitResult<KeyPress> key = Key();
+    if (key.Ended()) return Visit::Ended;
     Visit after = Visit::Stay;
     if (KeyIs(*key, 'A')) after = Exchange(false);
     else if (KeyIs(*key, 'R')) after = RunAway();

@@ -75,8 +75,8 @@ Visit Shop::BuyItem() {
     Print("|5|                 Gold: " + NumberText(int64_t{Player().GoldOnHand}));
     BlankLines(1);
     Print("|14|   Which item would you like to buy? |2|(|10|ENTER for none|2|)");
-    std::optional<KeyPress> key = Key();
-    if (!key) return Visit::Ended;
+    WaitResult<KeyPress> key = Key();
+    if (key.Ended()) return Visit::Ended;
     if (key->Is(KeyPress::Kind::Enter)) return Visit::Stay;
     BlankLines(1);
     k = SlotOfKey(*key);
@@ -84,8 +84,8 @@ Visit Shop::BuyItem() {
   if (!CanReplaceHeldItem(IsWeaponSlot(k))) return Pause(3);
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");
-  std::optional<KeyPress> answer = Key();
-  if (!answer) return Visit::Ended;
+  WaitResult<KeyPress> answer = Key();
+  if (answer.Ended()) return Visit::Ended;
   if (answer->Is(KeyPress::Kind::Enter) || KeyIs(*answer, 'N')) return Visit::Stay;
   if (static_cast<double>(Player().GoldOnHand) < slot.Price) {
     Print("|12|   You don't have that much!");

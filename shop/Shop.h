@@ -71,8 +71,8 @@ class Shop {
   PlayerRecord& Player() { return door_.State.Player; }
   void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
   void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
-  // None when the visit ended during the wait.
-  [[nodiscard]] std::optional<KeyPress> Key() { return door_.GetKey(); }
+  // Ended when the visit ended during the wait.
+  WaitResult<KeyPress> Key() { return door_.GetKey(); }
   Visit PromptAndWait(std::string_view prompt);
   // The caller leaves the shop after a wait, unless the door met an end in it.
   static Visit LeaveAfter(Visit wait);

@@ -152,7 +152,7 @@ void Shop::ClearWithLines(int16_t count) {
 
 Visit Shop::PromptAndWait(std::string_view prompt) {
   Print(prompt);
-  return Key() ? Visit::Stay : Visit::Ended;
+  return Key().Flow();
 }
 
 Visit Shop::LeaveAfter(Visit wait) { return wait == Visit::Ended ? Visit::Ended : Visit::LeaveShop;

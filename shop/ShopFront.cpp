@@ -45,8 +45,8 @@ Visit Shop::Enter() {
 Visit Shop::MainMenu() {
   for (;;) {
     DrawMenu();
-    std::optional<KeyPress> key = Key();
-    if (!key) return Visit::Ended;
+    WaitResult<KeyPress> key = Key();
+    if (key.Ended()) return Visit::Ended;
     if (Visit visit = ServeMenuKey(*key); visit != Visit::Stay) return visit;
   }
 }

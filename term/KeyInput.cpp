@@ -20,16 +20,16 @@ KeyInput::KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScr
                    KeyWaitClient& client)
     : platform_(platform), line_(line), output_(output), screen_(screen), client_(client) {}
 
-std::optional<KeyPress> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
+WaitResult<KeyPress> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
 
-std::optional<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
+WaitResult<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
   // Only where the last drain or wait saw something is worth a read.
   InputReady where = typeAhead == TypeAhead::Drop ? DropTypeAhead() : InputReady::Both();
   client_.WaitBegins();
   for (;;) {
-    if (client_.WaitPass() == Visit::Ended) return std::nullopt;
+    if (client_.WaitPass() == Visit::Ended) return Visit::Ended;
     std::string key;
     if (!TakeKey(where, key)) {
       where = Sleep();
@@ -38,12 +38,12 @@ std::optional<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
     where = InputReady::Both();
     std::optional<KeyPress> pressed = KeyOfInput(key);
     if (!pressed) continue;  // a key nobody acts on
-    if (!pressed->Is(KeyPress::Kind::Function)) return pressed;
-    if (client_.FunctionKey(pressed->Number()) == Visit::Ended) return std::nullopt;
+    if (!pressed->Is(KeyPress::Kind::Function)) return *pressed;
+    if (client_.FunctionKey(pressed->Number()) == Visit::Ended) return Visit::Ended;
   }
 }
 
-std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
+WaitResult<std::string> KeyInput::InputLine(std::string_view prompt) {
   std::string line;
   DrainInput();
   screen_.SetCursorVisible(true);
@@ -57,8 +57,8 @@ std::optional<std::string> KeyInput::InputLine(std::string_view prompt) {
   // Type-ahead went before the prompt; keys that come together after it
   // (a paste, a line-mode terminal, a slow link) are all the line's.
   for (;;) {
-    std::optional<KeyPress> key = WaitForKey(TypeAhead::Keep);
-    if (!key) return std::nullopt;
+    WaitResult<KeyPress> key = WaitForKey(TypeAhead::Keep);
+    if (key.Ended()) return Visit::Ended;
     if (key->Is(KeyPress::Kind::Backspace)) {
       if (line.empty()) continue;
       line.pop_back();

@@ -2,7 +2,6 @@
 // Key and line input: the only place where the program waits for a person.
 // What must happen on every pass of the wait (status line, time limits,
 // the sysop's keys) belongs to the door and reaches us through KeyWaitClient.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "term/KeyPress.h"
 #include "term/LocalScreen.h"
 #include "term/Visit.h"
+#include "term/WaitResult.h"
 
 class KeyWaitClient {
  public:
@@ -38,15 +38,15 @@ class KeyInput {
   // `line`: the caller's line, as the caller's character set reads it.
   KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
 
-  // The key, or the line typed (at most MaxLineLength characters); none
+  // The key, or the line typed (at most MaxLineLength characters); Ended
   // when the visit ended during the wait.
-  [[nodiscard]] std::optional<KeyPress> GetKey();
-  [[nodiscard]] std::optional<std::string> InputLine(std::string_view prompt);
+  WaitResult<KeyPress> GetKey();
+  WaitResult<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
 
  private:
   enum class TypeAhead { Drop, Keep };
-  std::optional<KeyPress> WaitForKey(TypeAhead typeAhead);
+  WaitResult<KeyPress> WaitForKey(TypeAhead typeAhead);
   InputReady DropTypeAhead();
   InputReady Sleep();
   void DropLocalKey();

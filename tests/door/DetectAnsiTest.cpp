@@ -134,10 +134,6 @@ Visit EndedBy(Visit visit) {
   EXPECT_EQ(visit, Visit::Ended);
   return Visit::Ended;
 }
-Visit EndedBy(const std::optional<KeyPress>& key) {
-  EXPECT_EQ(key, std::nullopt);
-  return Visit::Ended;
-}
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.Name; }
 
@@ -181,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"TheSysopsF3",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(3);
-                 return EndedBy(d.GetKey());
+                 return EndedBy(d.GetKey().Flow());
                }},
         WayOut{"TheSysopsF4",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(4);
-                 return EndedBy(d.GetKey());
+                 return EndedBy(d.GetKey().Flow());
                }}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.Name); });
 

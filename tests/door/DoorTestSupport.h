@@ -15,6 +15,7 @@
 #include "DoorFixture.h"
 #include "FakePlatform.h"
 #include "FileText.h"
+#include "WaitResultTesting.h"
 #include "door/Door.h"
 #include "door/ErrorLog.h"
 #include "door/PlayerRecord.h"
@@ -108,8 +109,8 @@ class DoorTest : public ::testing::Test {
   bool EndRecorded() const { return door.State.Run.End.has_value(); }
   static bool Ended(Visit visit) { return visit == Visit::Ended; }
   template <typename T>
-  static bool Ended(const std::optional<T>& value) {
-    return !value.has_value();
+  static bool Ended(const WaitResult<T>& key) {
+    return key.Ended();
   }
   // The exit after a visit that ended so.
   std::optional<DoorExit> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
@@ -121,7 +122,7 @@ class DoorTest : public ::testing::Test {
     return Run([&] {
       if (door.StartDoor() == Visit::Ended) return Visit::Ended;
       for (int i = 0; i < maxKeys; ++i)
-        if (!door.GetKey()) return Visit::Ended;
+        if (door.GetKey().Ended()) return Visit::Ended;
       return Visit::Stay;
     });
   }

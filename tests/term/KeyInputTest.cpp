@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TermTestSupport.h"
+#include "WaitResultTesting.h"
 #include "term/Terminal.h"
 
 namespace {
@@ -51,16 +52,16 @@ class KeyInputTest : public testing::Test {
 
   // The key spelled as the tables below write it: a character as itself,
   // Enter as "", Backspace as "\b", function key n as "Fn".
-  std::optional<std::string> GetKey() {
-    std::optional<KeyPress> key = term.Input.GetKey();
-    if (!key) return std::nullopt;
+  WaitResult<std::string> GetKey() {
+    WaitResult<KeyPress> key = term.Input.GetKey();
+    if (key.Ended()) return Visit::Ended;
     switch (key->What()) {
       case KeyPress::Kind::Character: return std::string(1, key->Char());
-      case KeyPress::Kind::Enter: return "";
-      case KeyPress::Kind::Backspace: return "\b";
+      case KeyPress::Kind::Enter: return std::string();
+      case KeyPress::Kind::Backspace: return std::string("\b");
       case KeyPress::Kind::Function: return "F" + std::to_string(key->Number());
     }
-    return std::nullopt;
+    return Visit::Ended;
   }
 
   FakePlatform platform;
@@ -194,7 +195,7 @@ TEST_F(KeyInputTest, AHangUpIsLookedAtAfterTheWait) {
     client.endAtPass = client.passes + 1;
   });
   platform.onWait = [](FakePlatform& p) { p.line.DropCarrier(); };
-  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_EQ(GetKey(), Visit::Ended);
   EXPECT_TRUE(client.endPending);
   EXPECT_EQ(platform.waits, 1);
 }
@@ -203,7 +204,7 @@ TEST_F(KeyInputTest, AHangUpIsLookedAtAfterTheWait) {
 // once with no key, sleeps no more and takes no further key.
 TEST_F(KeyInputTest, AnEndOfTheVisitEndsTheWaitWithNoKey) {
   client.endAtPass = 2;
-  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_EQ(GetKey(), Visit::Ended);
   EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass"}));
 
   log.clear();
@@ -211,7 +212,7 @@ TEST_F(KeyInputTest, AnEndOfTheVisitEndsTheWaitWithNoKey) {
   client.endAtFunctionKey = true;
   platform.console.PressF(3);
   platform.console.Press("q");
-  EXPECT_EQ(GetKey(), std::nullopt);
+  EXPECT_EQ(GetKey(), Visit::Ended);
   EXPECT_EQ(log, (std::vector<std::string>{"begin", "pass", "wait", "pass", "function"}));
   EXPECT_EQ(platform.console.script, (std::deque<std::string>{"q"}));
 }
@@ -254,14 +255,14 @@ TEST_F(KeyInputTest, ColourIsSentWithoutBlinkBeforeTheWait) {
   term.Output.SetColor(12, 0, 1);
   platform.line.sent.clear();
   platform.line.Type("a");
-  GetKey();
+  static_cast<void>(GetKey());
   EXPECT_EQ(platform.line.sent, "\x1b[0;1;31m");
   EXPECT_EQ(term.Output.CurrentColor, (ColorTriple{12, 0, 0}));
 }
 
 TEST_F(KeyInputTest, PlainCallerGetsNothingBeforeTheWait) {
   platform.line.Type("a");
-  GetKey();
+  static_cast<void>(GetKey());
   EXPECT_EQ(platform.line.sent, "");
 }
 
@@ -269,12 +270,12 @@ TEST_F(KeyInputTest, HardwareCursorIsPlacedBeforeTheWait) {
   term.Screen.LocalWrite("abc");
   platform.video.CursorShown = true;
   platform.line.Type("a");
-  GetKey();
+  static_cast<void>(GetKey());
   EXPECT_FALSE(platform.video.CursorShown);
 
   term.Screen.SetCursorVisible(true);
   platform.line.Type("a");
-  GetKey();
+  static_cast<void>(GetKey());
   EXPECT_TRUE(platform.video.CursorShown);
   EXPECT_EQ(platform.video.CursorRow, 1);
   EXPECT_EQ(platform.video.CursorColumn, 4);
@@ -385,7 +386,7 @@ TEST_F(InputLineTest, LocalCursorShownWhileTyping) {
 TEST_F(InputLineTest, AnEndOfTheVisitEndsTheLine) {
   TypeKeys({"a"});
   client.endAtPass = 3;
-  EXPECT_EQ(term.Input.InputLine("P:"), std::nullopt);
+  EXPECT_EQ(term.Input.InputLine("P:"), Visit::Ended);
   EXPECT_EQ(platform.line.sent, "P:a");
   EXPECT_FALSE(term.Screen.CursorVisible());
 }
