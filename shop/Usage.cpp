@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "platform/CursesConsole.h"
+#include "platform/ProgramPath.h"
+#include "platform/SystemLog.h"
+#include "term/CallerCharset.h"
 #include "shop/DoorIdentity.h"
 
 UsageRequest RequestedUsage(int argc, const char* const* argv) {
@@ -38,12 +41,20 @@ std::string UsageText(const std::string& documentation) {
          "  <VARN folder>/INFO.<node>           VARN's drop file\n"
          "  <VARN folder>/PLAYER.DAT            VARN's player file\n"
          "  <door folder>/PAWN.AMT, PAWN.DAT    the visit register\n"
+         "  <door folder>/PAWNTIP.TXT           the sysop's own advert for the tip\n"
+         "  <door folder>/pawnshop-node<node>.lock  held while the node runs\n"
          "  BRIMOX.ERR                          the error log\n"
          "\n"
          "Environment:\n"
          "  " + std::string(CursesConsole::FossilConsoleVariable) +
          "=1  a FOSSIL node draws the sysop's console on the controlling\n"
          "                      terminal (never on the caller's line)\n"
+         "  " + std::string(CharsetVariable) +
+         "=auto|cp437|utf8  the caller's character set (auto: asked\n"
+         "                      of an ANSI caller's terminal)\n"
+         "  " + std::string(SystemLogSocketVariable) +
+         "=PATH  the system log, for lines the error log\n"
+         "                      cannot take (default /dev/log)\n"
          "\n"
          "Read more: " +
          documentation +
@@ -54,9 +65,9 @@ std::string UsageText(const std::string& documentation) {
 std::string DocumentationPlace() {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path program = fs::read_symlink("/proc/self/exe", error);
-  fs::path installed = program.parent_path().parent_path() / "share/doc/pawnshop";
-  if (!error && fs::exists(installed / "README.md", error))
+  const std::string program = RunningProgramPath();
+  fs::path installed = fs::path(program).parent_path().parent_path() / "share/doc/pawnshop";
+  if (!program.empty() && fs::exists(installed / "README.md", error))
     return "man pawnshop, and " + (installed / "README.md").string();
   const std::string source = PAWNSHOP_SOURCE_DIR;
   return "man -l " + source + "/docs/pawnshop.1, and " + source + "/README.md";

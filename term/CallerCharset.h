@@ -12,7 +12,8 @@
 
 enum class Charset { Cp437, Utf8 };
 
-// PAWNSHOP_CHARSET: auto (the probe tells), cp437 or utf8.
+// The door's environment names it: auto (the probe tells), cp437 or utf8.
+inline constexpr char CharsetVariable[] = "PAWNSHOP_CHARSET";
 enum class CharsetChoice { Auto, Cp437, Utf8 };
 // Letter case aside; unset or any other value is auto.
 CharsetChoice ParseCharsetChoice(const char* value);

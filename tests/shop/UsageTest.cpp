@@ -35,7 +35,8 @@ TEST(UsageTest, OnlyTheExactWordsAskForTheSynopsisOrTheVersion) {
 TEST(UsageTest, SynopsisNamesEverySwitchTheFilesAndTheDocumentation) {
   std::string text = UsageText("man pawnshop, and /usr/share/doc/pawnshop/README.md");
   for (const char* part : {"/CP<door folder>", "/N<node>", "/HS<n>", "/DB", "BRIMOX<node>.DAT", "INFO.<node>",
-                           "PLAYER.DAT", "PAWN.AMT", "BRIMOX.ERR", "PAWNSHOP_CONSOLE=1",
+                           "PLAYER.DAT", "PAWN.AMT", "PAWNTIP.TXT", "BRIMOX.ERR", "PAWNSHOP_CONSOLE=1",
+                           "PAWNSHOP_CHARSET=auto|cp437|utf8", "PAWNSHOP_SYSLOG_SOCKET=PATH",
                            "/usr/share/doc/pawnshop/README.md"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   // Lines fit an 80-column terminal.
