@@ -33,6 +33,11 @@ class Door : public KeyWaitClient, public StepRunner {
  public:
   explicit Door(Platform& platform);
 
+  // What the program hands the door before StartDoor; each call replaces
+  // the whole of it.
+  void Prepare(DoorSetup setup) { State.Setup = std::move(setup); }
+  const DoorSetup& Setup() const { return State.Setup; }
+
   // The run: the visit, then the exit. The only place where a run ends.
   // A visit that ends its own way writes the caller's data back.
   DoorExit RunVisit(const std::function<Visit()>& visit);

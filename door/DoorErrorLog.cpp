@@ -27,7 +27,7 @@ StepResult<void> Door::AppendErrorLog(const std::string& message, StepTries trie
         policy,
         [&] {
           // Other nodes append to the same log: one line at a time.
-          log.Lock(0, 0, true, State.LockBoundMs);
+          log.Lock(0, 0, true, State.Setup.LockBoundMs);
           log.Write(line);
           log.Unlock(0, 0);
         },

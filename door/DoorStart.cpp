@@ -51,7 +51,7 @@ Visit Door::StartDoor() {
   ClearLocalConsole();
   Host.Video().CursorShown = false;
   Term.Screen.Prepare();
-  if (TrimRight(State.DoorName).empty() || TrimRight(State.DoorVersion).empty())
+  if (TrimRight(State.Setup.DoorName).empty() || TrimRight(State.Setup.DoorVersion).empty())
     return FatalEnd("DoorName or version not defined!!!, Terminating...", WriteBack::Nothing);
   if (ShowBanner() == Visit::Ended) return Visit::Ended;
   State.StartFolder = DosCurrentDirectory();
@@ -79,7 +79,7 @@ Visit Door::StartDoor() {
     State.Run.LocalMode = true;
   } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
     return Visit::Ended;
-  } else if (State.Charset == CharsetChoice::Utf8) {
+  } else if (State.Setup.Charset == CharsetChoice::Utf8) {
     Term.Caller.Use(Charset::Utf8);
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
@@ -112,7 +112,7 @@ Visit Door::ClaimNode() {
 
 Visit Door::ParseCommandLine() {
   StepResult<CommandLineResult> parsed =
-      RunStep(ProgramStep, [&] { return ::ParseCommandLine(State.CommandLine, State.StartFolder); });
+      RunStep(ProgramStep, [&] { return ::ParseCommandLine(State.Setup.CommandLine, State.StartFolder); });
   if (!parsed) return Visit::Ended;
   if (parsed->Error == CommandLineError::NoDoorPath)
     return FatalEnd("Invalid Path Data on CommandLine!!!, Terminating...", WriteBack::Nothing);
@@ -174,7 +174,7 @@ Visit Door::InitPort() {
 // column 4. A plain-text caller gets the request alone, as before.
 Visit Door::DetectAnsi() {
   Line& line = Host.GetLine();
-  const bool askCharset = State.Charset == CharsetChoice::Auto && Term.AnsiMode == 1;
+  const bool askCharset = State.Setup.Charset == CharsetChoice::Auto && Term.AnsiMode == 1;
   if (askCharset) line.WriteText("\r\xe2\x96\x91");
   line.WriteText("\x1b[6n");  // asks the caller's terminal for the cursor position
   if (askCharset) line.WriteText("\r   \r");

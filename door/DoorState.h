@@ -8,11 +8,11 @@
 
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
+#include "door/DoorSetup.h"
 #include "door/DropFileFormat.h"
 #include "door/EndRequest.h"
 #include "door/PlayerRecord.h"
 #include "door/TimeLimits.h"
-#include "term/CallerCharset.h"
 
 // The caller's line as InitPort set it up from the inputs.
 struct LineSettings {
@@ -46,14 +46,10 @@ struct StatusLineState {
 };
 
 struct DoorState {
-  // Program identity, set by the shop before StartDoor.
-  std::string DoorName;     // 30 characters
-  std::string DoorVersion;  // 10 characters
+  DoorSetup Setup;
 
   // The inputs, each as its parser gave it.
-  std::string CommandLine;  // the program's arguments joined with single blanks
   std::string StartFolder;  // where the door was started; relative folders are taken from it
-  CharsetChoice Charset = CharsetChoice::Auto;  // PAWNSHOP_CHARSET
   CommandLineValues Command;
   ConfigurationValues Config;
   DropFileValues Drop;
@@ -69,8 +65,4 @@ struct DoorState {
 
   TimeLimits Time;
   StatusLineState Status;
-
-  // How long a lock held by another copy of the door is waited for before
-  // it counts as a file-access error (70) and goes to the retry.
-  int LockBoundMs = 500;
 };

@@ -14,7 +14,7 @@ void Door::ShowStatusLine() {
     int16_t timeLeft = State.Time.Left();
     if (timeLeft == status.LastTimeShown) return;
     WriteStatusRow(video, Term.Screen, StatusLineAttribute,
-                   NormalStatusPieces(status.Text, State.DoorName, State.DoorVersion, timeLeft));
+                   NormalStatusPieces(status.Text, State.Setup.DoorName, State.Setup.DoorVersion, timeLeft));
     status.LastTimeShown = timeLeft;
     return;
   }

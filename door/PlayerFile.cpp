@@ -28,7 +28,7 @@ StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, s
   StepResult<RecordRead> result = RunStep(FileStep, [&] {
     if (number > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
     int64_t at = RecordOffset(number);
-    file->Lock(at, kRecordSize, false, State.LockBoundMs);
+    file->Lock(at, kRecordSize, false, State.Setup.LockBoundMs);
     bytes = file->ReadAt(at, kRecordSize);
     file->Unlock(at, kRecordSize);
     return RecordRead::Done;
@@ -91,7 +91,7 @@ StepResult<bool> Door::WriteCallerSlot(std::string_view bytes) {
   if (!file) return StepEnd::Ended;
   StepResult<bool> written = RunStep(FileStep, [&] {
     int64_t at = RecordOffset(State.RecordNumber);
-    file->Lock(at, kRecordSize, true, State.LockBoundMs);
+    file->Lock(at, kRecordSize, true, State.Setup.LockBoundMs);
     bool caller = SlotHoldsCaller(*file, at);
     if (caller) file->WriteWholeAt(at, bytes);  // the whole record in one write
     file->Unlock(at, kRecordSize);

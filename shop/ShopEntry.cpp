@@ -11,14 +11,20 @@ namespace {
 const char kTitleOnLeaving[] = "                             |9|Tam's Pawn Shop |12|v|9|1.0";
 const char kAuthorLine[] = "                                |9|J|12|ory |9|V|12|antreece";
 
+// The door's setup with the program's own name and version.
+DoorSetup WithProgramName(DoorSetup setup) {
+  setup.DoorName = PadText(DoorNameText, 30);
+  setup.DoorVersion = PadText(DoorVersionText, 10);
+  return setup;
+}
+
 }  // namespace
 
 Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
     : door_(door), random_(std::move(random)) {}
 
 Visit Shop::Run() {
-  door_.State.DoorName = PadText(DoorNameText, 30);
-  door_.State.DoorVersion = PadText(DoorVersionText, 10);
+  door_.Prepare(WithProgramName(door_.Setup()));
   if (door_.StartDoor() == Visit::Ended) return Visit::Ended;
   // File steps retry inside the door's RunStep; any other error raised in
   // the shop ends the run without writing back.
@@ -61,7 +67,7 @@ std::optional<bool> Shop::FindVisitRecord() {
   auto doing = door_.Doing("finding the caller in the visit register");
   StepResult<VisitLookup> found = door_.RunStep(FileStep, [this] {
     std::string today = TodayStamp(door_.GetClock().Now());
-    return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.State.LockBoundMs);
+    return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.Setup().LockBoundMs);
   });
   if (!found) return std::nullopt;
   if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem).Ended())
@@ -89,7 +95,7 @@ Visit Shop::WriteVisitRecord() {
                  // The date of leaving, not of entering: a visit may span midnight.
                  std::string today = TodayStamp(door_.GetClock().Now());
                  ::WriteVisitRecord(State.RegisterDirectory, State.VisitRecordNumber, Player().CallerName, today,
-                                    door_.State.LockBoundMs);
+                                    door_.Setup().LockBoundMs);
                })
       .Flow();
 }

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   if (argc <= 1 && isatty(STDERR_FILENO)) std::fputs(UsageText(DocumentationPlace()).c_str(), stderr);
   LinuxPlatform platform(Cp437ToUnicode, 0, 1);
   Door door(platform);
-  door.State.CommandLine = JoinArguments(argc, argv);
-  door.State.Charset = ParseCharsetChoice(std::getenv("PAWNSHOP_CHARSET"));
+  door.Prepare({.CommandLine = JoinArguments(argc, argv),
+                .Charset = ParseCharsetChoice(std::getenv("PAWNSHOP_CHARSET"))});
   try {
     Shop shop(door);
     return door.RunVisit([&] { return shop.Run(); }).Code;

@@ -90,7 +90,7 @@ TEST_P(CharsetProbeTest, SettlesTheCallersCharacterSet) {
   const CharsetCase& c = GetParam();
   drop[2] = c.AnsiLevel;
   WriteDrop();
-  door.State.Charset = c.Choice;
+  setup.Charset = c.Choice;
   host.onSleep = [&](FakePlatform& p) {
     if (++sleeps == 2) p.line.available += c.Answer;  // the banner's sleep first
   };
@@ -190,7 +190,7 @@ TEST_F(RemoteStartTest, FossilPortTakesItsOwnSpeedAndNoHandshake) {
   drop[10] = "19200";
   drop[11] = "57600";
   WriteDrop();
-  door.State.CommandLine += " /HS2";
+  setup.CommandLine += " /HS2";
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(host.line.openedPort, 1);
   EXPECT_EQ(host.line.openedBaud, 0);  // the override's 57600 is above 38400
@@ -205,7 +205,7 @@ TEST_F(RemoteStartTest, DirectPortTakesTheConfiguredValues) {
   drop[12] = "UART";
   WriteDrop();
   WriteConfig({gameDir, doorDir, "3", "4", "5", "6", "4"});
-  door.State.CommandLine += " /HS2";
+  setup.CommandLine += " /HS2";
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(host.line.openedBaud, 19200);
   EXPECT_EQ(host.line.openedFlow, 2);

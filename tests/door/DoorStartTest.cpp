@@ -57,9 +57,7 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
     drop[5] = "42";
     WriteFile(DropPath(), JoinLines(drop.Lines, end));
     Door fresh(host);
-    fresh.State.DoorName = door.State.DoorName;
-    fresh.State.DoorVersion = door.State.DoorVersion;
-    fresh.State.CommandLine = door.State.CommandLine;
+    fresh.Prepare(setup);
     ASSERT_FALSE(Run([&] { return fresh.StartDoor(); }).has_value()) << int(end[0]);
     EXPECT_EQ(fresh.State.Time.Left(), 42);
     std::filesystem::current_path(root);
@@ -79,9 +77,7 @@ TEST_F(DoorTest, TheConsoleIsToldWhichLineTheCallerIsOn) {
     WriteDrop();
     FakePlatform freshHost;
     Door fresh(freshHost);
-    fresh.State.DoorName = door.State.DoorName;
-    fresh.State.DoorVersion = door.State.DoorVersion;
-    fresh.State.CommandLine = door.State.CommandLine;
+    fresh.Prepare(setup);
     Run([&] { return fresh.StartDoor(); });
     EXPECT_TRUE(freshHost.console.activated) << port << " " << driver;
     EXPECT_EQ(freshHost.console.activatedFor, line) << port << " " << driver;
@@ -96,7 +92,7 @@ TEST_F(DoorTest, NamesCompareWithoutCaseButWithLeadingBlanks) {
 }
 
 TEST_F(DoorTest, DebugSwitchShowsTheStatisticsLine) {
-  door.State.CommandLine += " /db";
+  setup.CommandLine += " /db";
   ASSERT_FALSE(Start().has_value());
   EXPECT_EQ(RowText(host.video, 25).substr(0, 75),
             "Hp35    Mh40    Xp1500     Go10000    St100   De50    Ch5     Ge0     HsF  ");
@@ -155,14 +151,14 @@ const std::string kNoConfig = "Configfile NOT FOUND or INVALID CommandLine Param
 INSTANTIATE_TEST_SUITE_P(
     Door, StartFailureTest,
     ::testing::Values(
-        Failure{"NoDoorName", [](DoorTest& t) { t.door.State.DoorName = "   "; },
+        Failure{"NoDoorName", [](DoorTest& t) { t.setup.DoorName = "   "; },
                 "DoorName or version not defined!!!, Terminating...", false, 0},
-        Failure{"NoVersion", [](DoorTest& t) { t.door.State.DoorVersion = ""; },
+        Failure{"NoVersion", [](DoorTest& t) { t.setup.DoorVersion = ""; },
                 "DoorName or version not defined!!!, Terminating...", false, 0},
-        Failure{"NoPath", [](DoorTest& t) { t.door.State.CommandLine = "/N1"; },
+        Failure{"NoPath", [](DoorTest& t) { t.setup.CommandLine = "/N1"; },
                 "Invalid Path Data on CommandLine!!!, Terminating...", false},
-        Failure{"NoNode", [](DoorTest& t) { t.door.State.CommandLine = "/CP" + t.doorDir; }, kNoConfig, false},
-        Failure{"NoConfigFile", [](DoorTest& t) { t.door.State.CommandLine = "/CP" + t.doorDir + " /N2"; },
+        Failure{"NoNode", [](DoorTest& t) { t.setup.CommandLine = "/CP" + t.doorDir; }, kNoConfig, false},
+        Failure{"NoConfigFile", [](DoorTest& t) { t.setup.CommandLine = "/CP" + t.doorDir + " /N2"; },
                 kNoConfig, false},
         Failure{"ShortConfigFile",
                 [](DoorTest& t) { WriteFile(t.doorDir + "/BRIMOX1.DAT", JoinLines({t.gameDir, t.doorDir, "3", "4", "5", "6"})); },
@@ -225,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   PlayerRecord r = DoorFixture::MakePlayer("Bob", "Bob the Caller");
                   r.HsFlag = 2;
                   t.WritePlayers({r});
-                  t.door.State.CommandLine += " /DB";
+                  t.setup.CommandLine += " /DB";
                 },
                 "Program error #9, Terminating...", true},
         Failure{"FossilDoesNotAnswer",
@@ -275,14 +271,14 @@ TEST_F(DoorTest, ADirectoryWhereTheDropFileShouldBe) {
 }
 
 TEST_F(DoorTest, StartFailureBeforeTheConfigurationLeavesTheDirectoryAlone) {
-  door.State.CommandLine = "/N1";
+  setup.CommandLine = "/N1";
   ASSERT_TRUE(Start().has_value());
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root));
   EXPECT_FALSE(host.line.closed);
 }
 
 TEST_F(DoorTest, AFatalEndBeepsAndShowsTheMessageLocally) {
-  door.State.CommandLine = "/N1";
+  setup.CommandLine = "/N1";
   std::vector<std::string> shown;
   host.onSleep = [&](FakePlatform& p) { shown.push_back(RowText(p.video, 1)); };
   ASSERT_TRUE(Start().has_value());

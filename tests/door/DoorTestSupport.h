@@ -59,10 +59,7 @@ class DoorTest : public ::testing::Test {
     savedCwd = std::filesystem::current_path();
     std::filesystem::current_path(root);
     host.clock.Set(2024, 3, 5, 10, 0, 0);
-    door.State.DoorName = PadText("Tam's Pawn Shop", 30);
-    door.State.DoorVersion = PadText(" v1.0", 10);
-    door.State.LockBoundMs = 5;
-    door.State.CommandLine = "/CP" + doorDir + " /N1";
+    door.Prepare(setup);
     WriteConfig();
     WriteDrop();
     WritePlayers({DoorFixture::MakePlayer("Bob", "Bob the Caller")});
@@ -114,13 +111,18 @@ class DoorTest : public ::testing::Test {
   }
   // The exit after a visit that ended so.
   std::optional<DoorExit> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
+  // The start-up, with `setup` as the test left it.
   std::optional<DoorExit> Start() {
-    return Run([&] { return door.StartDoor(); });
+    return Run([&] { return PreparedStart(); });
+  }
+  Visit PreparedStart() {
+    door.Prepare(setup);
+    return door.StartDoor();
   }
   // Starts, then takes keys until the door exits.
   std::optional<DoorExit> StartAndWaitForKeys(int maxKeys = 1000) {
     return Run([&] {
-      if (door.StartDoor() == Visit::Ended) return Visit::Ended;
+      if (PreparedStart() == Visit::Ended) return Visit::Ended;
       for (int i = 0; i < maxKeys; ++i)
         if (door.GetKey().Ended()) return Visit::Ended;
       return Visit::Stay;
@@ -138,6 +140,10 @@ class DoorTest : public ::testing::Test {
   // The directory lines as the sysop may write them: the game's with a final
   // slash, the door's without.
   std::string root = files.Root, gameDir = files.GameDir + "/", doorDir = files.DoorDir;
+  DoorSetup setup{.DoorName = PadText("Tam's Pawn Shop", 30),
+                  .DoorVersion = PadText(" v1.0", 10),
+                  .CommandLine = "/CP" + doorDir + " /N1",
+                  .LockBoundMs = 5};
   FakePlatform host;
   Door door{host};
   DropFileLines drop;

@@ -15,8 +15,7 @@ const char kIntro[] = "    You follow a dirt path outside of town, knowing that 
 // One run of the program for the caller, from start-up to the exit.
 struct ProgramRun {
   explicit ProgramRun(const ShopFiles& files) {
-    door.State.CommandLine = "/CP" + files.DoorDir + " /N1";
-    door.State.LockBoundMs = 5;
+    door.Prepare({.CommandLine = "/CP" + files.DoorDir + " /N1", .LockBoundMs = 5});
     host.line.available = "\x1b[1;1R";
   }
   std::optional<DoorExit> Run(std::string_view keys) {
@@ -213,8 +212,8 @@ TEST_F(ShopTest, TheProgramsNameAndVersionAreGivenToTheDoor) {
   Type("kr");
   Draws({0.1f, 0.2f, 0.3f, 0.4f});
   door.RunVisit([&] { return shop.Run(); });
-  EXPECT_EQ(door.State.DoorName, PadText("Tam's Pawn Shop", 30));
-  EXPECT_EQ(door.State.DoorVersion, " v1.0     ");
+  EXPECT_EQ(door.Setup().DoorName, PadText("Tam's Pawn Shop", 30));
+  EXPECT_EQ(door.Setup().DoorVersion, " v1.0     ");
   EXPECT_EQ(shop.State.TipGiven, 0);
   EXPECT_EQ(shop.State.Stock[0].ItemName, "Dagger");
   EXPECT_EQ(shop.State.Stock[3].ItemName, "Iron Armour");

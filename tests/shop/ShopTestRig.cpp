@@ -42,22 +42,24 @@ std::unique_ptr<RandomSource> MakeRandom(std::deque<float>& draws, ScriptedRando
 ShopTest::ShopTest()
     : shop(door, MakeRandom(draws, random)), savedCwd_(std::filesystem::current_path()) {
   host.clock.Set(2024, 3, 5, 10, 0, 0);
-  door.State.LockBoundMs = 5;
+  door.Prepare(setup_);
 }
 
 ShopTest::~ShopTest() { std::filesystem::current_path(savedCwd_); }
 
 void ShopTest::WriteFiles() {
   files.Write(player, dropName);
-  door.State.CommandLine = "/CP" + files.DoorDir + " /N1";
+  setup_.CommandLine = "/CP" + files.DoorDir + " /N1";
+  door.Prepare(setup_);
   // The terminal answers the start-up's cursor-position request.
   host.line.available = "\x1b[1;1R";
 }
 
 void ShopTest::StartDoor() {
   WriteFiles();
-  door.State.DoorName = PadText("Tam's Pawn Shop", 30);
-  door.State.DoorVersion = PadText(" v1.0", 10);
+  setup_.DoorName = PadText("Tam's Pawn Shop", 30);
+  setup_.DoorVersion = PadText(" v1.0", 10);
+  door.Prepare(setup_);
   ASSERT_EQ(door.StartDoor(), Visit::Stay);
   ASSERT_EQ(door.CallerTerminal().AnsiMode, 1);
   ClearSent();

@@ -89,5 +89,6 @@ class ShopTest : public ::testing::Test {
   Shop shop;
 
  private:
+  DoorSetup setup_{.LockBoundMs = 5};
   std::filesystem::path savedCwd_;
 };
