@@ -124,25 +124,28 @@ std::optional<ShareMessage> NodeSocket::Receive(int timeoutMs) {
   }
 }
 
-std::optional<NodeStatusInfo> AskNode(const std::string& doorDir, int node, std::string& problem) {
-  problem.clear();
+NodeAnswer AskNode(const std::string& doorDir, int node) {
+  NodeAnswer answer;
   NodeSocket socket(doorDir, node);
-  if (socket.State() == NodeSocket::Outcome::NotRunning) return std::nullopt;
+  if (socket.State() == NodeSocket::Outcome::NotRunning) return answer;
   if (socket.State() != NodeSocket::Outcome::Connected) {
-    problem = socket.Problem();
-    return std::nullopt;
+    answer.Problem = socket.Problem();
+    answer.ForOwnerOnly = socket.State() == NodeSocket::Outcome::NotAllowed;
+    return answer;
   }
   // A killed door's socket refuses; a door that is alive answers within a
   // second (it looks at its sockets at least once a second).
   if (!socket.Send(ShareProtocol::Status, std::string(1, static_cast<char>(ShareProtocol::Version))))
-    return std::nullopt;
+    return answer;
   std::optional<ShareMessage> reply = socket.Receive(kStatusWaitMs);
   NodeStatusInfo info;
-  if (reply && reply->Type == ShareProtocol::NodeStatus && DecodeNodeStatus(reply->Payload, info)) return info;
-  if (reply && reply->Type == ShareProtocol::Refused) {
-    problem = "node " + std::to_string(node) + ": " + reply->Payload;
+  if (reply && reply->Type == ShareProtocol::NodeStatus && DecodeNodeStatus(reply->Payload, info)) {
+    answer.Info = info;
+  } else if (reply && reply->Type == ShareProtocol::Refused) {
+    answer.Problem = "node " + std::to_string(node) + ": " + reply->Payload;
+    answer.ForOwnerOnly = true;
   } else if (!reply && !socket.Closed()) {
-    problem = "node " + std::to_string(node) + ": the door does not answer (busy or stopped?)";
+    answer.Problem = "node " + std::to_string(node) + ": the door does not answer (busy or stopped?)";
   }
-  return std::nullopt;
+  return answer;
 }

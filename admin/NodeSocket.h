@@ -45,6 +45,13 @@ class NodeSocket {
   bool closed_ = false;
 };
 
-// Asks a node who is there. Nothing when no live door answers (it ended or
-// was killed); `problem` is then set when something other than that happened.
-std::optional<NodeStatusInfo> AskNode(const std::string& doorDir, int node, std::string& problem);
+// What a node answered when asked who is there. No info when no live door
+// answered (it ended or was killed); `Problem` then says so when something
+// other than that happened, and `ForOwnerOnly` when the door would answer
+// its own user or root.
+struct NodeAnswer {
+  std::optional<NodeStatusInfo> Info;
+  std::string Problem;
+  bool ForOwnerOnly = false;
+};
+NodeAnswer AskNode(const std::string& doorDir, int node);

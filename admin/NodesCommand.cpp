@@ -26,14 +26,16 @@ int Run(Arguments& args, std::ostream& out) {
   std::string dir = args.Positionals(1, 1)[0];
   int listed = 0;
   int unasked = 0;  // nodes that may be running but could not be asked
+  bool forOwnerOnly = false;
   for (int node : NodesWithSocket(dir)) {
-    std::string problem;
-    std::optional<NodeStatusInfo> info = AskNode(dir, node, problem);
-    if (!problem.empty()) {
-      std::cerr << "pawnshop-admin: " << problem << "\n";
+    NodeAnswer answer = AskNode(dir, node);
+    if (!answer.Problem.empty()) {
+      std::cerr << "pawnshop-admin: " << answer.Problem << "\n";
       ++unasked;
+      forOwnerOnly = forOwnerOnly || answer.ForOwnerOnly;
     }
-    if (!info) continue;
+    if (!answer.Info) continue;
+    const NodeStatusInfo* info = &*answer.Info;
     if (listed++ == 0) out << "node  caller" << std::string(kNameWidth - 6, ' ') << "  minutes left  since\n";
     std::string caller = info->Caller.empty() ? "(starting)" : WithoutHostCodes(info->Caller);
     out << NumberColumn(info->Node, 4) << "  " << ShownColumn(caller, kNameWidth) << "  "
@@ -43,7 +45,8 @@ int Run(Arguments& args, std::ostream& out) {
   if (listed > 0) out << listed << (listed == 1 ? " node" : " nodes") << " running\n";
   if (unasked > 0) {
     out << unasked << (unasked == 1 ? " node" : " nodes") << " in " << dir
-        << " could not be asked (see above); ask as the door's own user or root\n";
+        << " could not be asked (see above)" << (forOwnerOnly ? "; ask as the door's own user or root" : "")
+        << "\n";
     return AdminExit::Problem;
   }
   if (listed == 0) out << "no node is running in " << dir << "\n";

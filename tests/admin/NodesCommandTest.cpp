@@ -113,6 +113,8 @@ TEST(NodesCommand, ASocketServedByAnotherUserIsNeitherBelievedNorSentAnything) {
   EXPECT_EQ(nodes.Out.find("running\n"), std::string::npos) << nodes.Out;
   const std::string refused = "node 5: " + d.DoorDir + "/pawnshop-node5.sock is served by uid 65534";
   EXPECT_NE(nodes.Err.find(refused), std::string::npos) << nodes.Err;
+  // Asking as another user would not help: it is not said.
+  EXPECT_NE(nodes.Out.find("could not be asked (see above)\n"), std::string::npos) << nodes.Out;
   EXPECT_EQ(watch.Exit, 1);
   EXPECT_NE(watch.Err.find(refused), std::string::npos) << watch.Err;
   EXPECT_EQ(sent, std::string(2, '\0')) << "bytes sent to the impostor per connection";

@@ -210,7 +210,10 @@ TEST(NodesAsAnotherUser, SaysItMayNotAskAndExitsOne) {
   std::string said = Output(asNobody + "nodes '" + world.fixture.DoorDir + "' 2>&1", &status);
   EXPECT_EQ(status, 1) << said;
   EXPECT_NE(said.find("node 1: not allowed"), std::string::npos) << said;
-  EXPECT_NE(said.find("1 node in " + world.fixture.DoorDir + " could not be asked"), std::string::npos) << said;
+  EXPECT_NE(said.find("1 node in " + world.fixture.DoorDir +
+                      " could not be asked (see above); ask as the door's own user or root"),
+            std::string::npos)
+      << said;
   EXPECT_EQ(said.find("no node is running"), std::string::npos) << said;
   ASSERT_TRUE(caller.LeaveShop());
 }
