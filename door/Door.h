@@ -68,7 +68,6 @@ class Door : public KeyWaitClient, public StepRunner {
   Visit SyncPlayerFile();
   void FlushPlayerFile();  // one try, no retry
   StepResult<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
-  bool FileExists(std::string_view name);
 
   // Errors, the error log and every way out. The ends (StepRunner's
   // FatalEnd and ProgramError, TimeLimitExit) record the end in

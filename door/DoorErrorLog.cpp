@@ -3,6 +3,7 @@
 // cannot be written.
 #include "door/Door.h"
 #include "door/ErrorLog.h"
+#include "door/FileExists.h"
 
 // In the framework's directory when the node-1 configuration lies there
 // (whatever this run's node), else in the current directory.

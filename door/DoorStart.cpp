@@ -5,6 +5,7 @@
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
 #include "door/Door.h"
+#include "door/FileExists.h"
 #include "door/PlayerRecord.h"
 #include "door/Text.h"
 

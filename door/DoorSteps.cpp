@@ -2,6 +2,7 @@
 // before another try, a given-up step's log line; the bounded read of a node's
 // text file.
 #include "door/Door.h"
+#include "door/FileExists.h"
 #include "door/NumberText.h"
 #include "door/StatusLine.h"
 #include "door/Text.h"

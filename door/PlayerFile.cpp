@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "door/Door.h"
+#include "door/FileExists.h"
 #include "door/Text.h"
 
 namespace {
@@ -15,11 +16,6 @@ int64_t RecordOffset(int number) {
 }
 
 }  // namespace
-
-bool Door::FileExists(std::string_view name) {
-  std::string trimmed = TrimBlanks(name);
-  return !trimmed.empty() && DosFileExists(trimmed);
-}
 
 StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
   if (!FileExists(name)) return RecordRead::NoFile;

@@ -1,13 +1,14 @@
 #pragma once
-// The narrow set of services the door runs on: clock, line, console, waits
-// and termination signals. Tests supply fakes of all of it.
+// The narrow set of services the door runs on: clock, line, console, waits,
+// termination signals, and the file sync (FileSync.h). Tests supply fakes of
+// all of it.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
-#include "platform/DosFiles.h"
+#include "platform/FileSync.h"
 #include "platform/Line.h"
 #include "platform/NodeLock.h"
 #include "platform/VideoMemory.h"
@@ -19,7 +20,7 @@ struct InputReady {
   static InputReady Both() { return {true, true}; }
 };
 
-class Platform {
+class Platform : public FileSync {
  public:
   virtual ~Platform() = default;
 
@@ -37,9 +38,6 @@ class Platform {
 
   // True once a termination signal has arrived (sticky).
   virtual bool TerminationRequested() = 0;
-
-  // Flushes what was written to the file down to the disk.
-  virtual void SyncToDisk(DosFile& file) { file.Sync(); }
 
   // Offers the console (screen and keyboard) to the sysop's watchers from
   // now on, through the door's folder; nothing where there is no such thing.
