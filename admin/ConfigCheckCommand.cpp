@@ -132,8 +132,15 @@ void NoteFolder(const std::string& what, const std::string& written, const std::
                       doorDoes);
 }
 
-std::optional<ConfigurationValues> CheckConfiguration(const std::string& path, const std::string& startFolder,
-                                                      CheckReport& report) {
+// The configuration as the door parses it; whether line 1 is a DOS drive
+// path that names no game folder here (the one problem, said once).
+struct CheckedConfiguration {
+  ConfigurationValues Values;
+  bool GameFolderLost = false;
+};
+
+std::optional<CheckedConfiguration> CheckConfiguration(const std::string& path, const std::string& startFolder,
+                                                       CheckReport& report) {
   auto lines = ReadLines(path, ConfigurationLines, ConfigurationMaxBytes, "the node configuration",
                          "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...",
                          report);
@@ -149,7 +156,8 @@ std::optional<ConfigurationValues> CheckConfiguration(const std::string& path, c
                report);
     report.Ok("configuration " + Shown(path) + ": game folder " + v.GameDirectory +
               ", error log folder " + v.FrameworkDirectory + ", IRQ " + std::to_string(v.PortIrq));
-    return v;
+    const bool lost = IsDosDrivePath(DirectoryLine((*lines)[0])) && !DosFileExists(v.GameDirectory + "PLAYER.DAT");
+    return CheckedConfiguration{v, lost};
   } catch (const RuntimeError& e) {
     report.Problem(ParseProblem(e, "the node configuration " + Shown(path), ConfigurationLines,
                                 lines->size()),
@@ -431,13 +439,19 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
   if (!std::filesystem::is_directory(ResolvePath(command.DoorPath), error)) {
     report.Problem("the door folder " + command.DoorPath + " is missing",
                    "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...");
-  } else if (std::optional<ConfigurationValues> config =
+  } else if (std::optional<CheckedConfiguration> checked =
                  CheckConfiguration(command.NodeConfigFile, startFolder, report)) {
+    const ConfigurationValues* config = &checked->Values;
     CheckFolders(*config, report);
     // The door stops at the first problem; the player file and the drop
-    // file are checked apart so that one run names both.
-    std::optional<PlayerFileView> players = CheckPlayerFile(*config, report);
-    std::optional<DropFileValues> drop = CheckDropFile(*config, command.NodeNumber, report);
+    // file are checked apart so that one run names both. In a drive path's
+    // folder, that does not exist, neither is there to check.
+    std::optional<PlayerFileView> players;
+    std::optional<DropFileValues> drop;
+    if (!checked->GameFolderLost) {
+      players = CheckPlayerFile(*config, report);
+      drop = CheckDropFile(*config, command.NodeNumber, report);
+    }
     bool registerFolder = CheckRegisterFolder(command, report);
     if (players && drop) {
       std::optional<PlayerRecord> record = CheckRecord(*players, *drop, report);

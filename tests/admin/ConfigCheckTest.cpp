@@ -224,6 +224,11 @@ TEST(ConfigCheck, ADosDrivePathIsNamedAsOne) {
   EXPECT_NE(r.Out.find("PROBLEM  configuration line 1, C:\\VARN\\ is a DOS drive path"), std::string::npos) << r.Out;
   EXPECT_EQ(r.Out.find("C:\\VARN\\ is relative"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Invalid configuration file!!!, Terminating..."), std::string::npos) << r.Out;
+  // One mistake, one problem: the files the door would look for in that
+  // folder are not named missing again.
+  EXPECT_NE(r.Out.find("1 problem found for node 1"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("holds no PLAYER.DAT"), std::string::npos) << r.Out;
+  EXPECT_EQ(r.Out.find("INFO.1 is missing"), std::string::npos) << r.Out;
 
   // The door meets it as the check says.
   AdminResult door = RunDoorOnTerminal({"/CP" + d.DoorDir, "/N1"}, d.GameDir);
