@@ -184,15 +184,5 @@ class Door : public KeyWaitClient, public StepRunner {
   std::string ErrorLogPath();
   std::string DropFilePath() const;
   std::string TempDropFilePath() const;
-  // A text file of the node read at most `count` lines and `maxBytes` into
-  // it, and still open: the configuration is parsed before it is closed.
-  struct OpenLines {
-    DosFile File;
-    std::vector<std::string> Lines;
-  };
-  // Ended when the run ended: `missing` when there is no such file, else in
-  // the open's or the read's tries.
-  StepResult<OpenLines> ReadBoundedLines(const std::string& name, const std::string& missing, size_t count,
-                                         int64_t maxBytes);
   StepResult<std::vector<std::string>> ReadDropLines();
 };

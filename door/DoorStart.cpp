@@ -4,6 +4,7 @@
 
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
+#include "door/BoundedLines.h"
 #include "door/Door.h"
 #include "door/FileExists.h"
 #include "door/PlayerRecord.h"
@@ -126,7 +127,7 @@ Visit Door::ParseCommandLine() {
 Visit Door::ReadConfiguration(const std::string& name) {
   auto doing = Doing("reading the node's configuration");
   StepResult<OpenLines> read = ReadBoundedLines(
-      name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
+      *this, name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);
   if (!read) return Visit::Ended;
   // What was read before an error counts: a short file logs beside line 2's directory.

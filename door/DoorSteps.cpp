@@ -1,11 +1,8 @@
 // The door's side of the step runner: the caller told of an error, the wait
-// before another try, a given-up step's log line; the bounded read of a node's
-// text file.
+// before another try, a given-up step's log line.
 #include "door/Door.h"
-#include "door/FileExists.h"
 #include "door/NumberText.h"
 #include "door/StatusLine.h"
-#include "door/Text.h"
 
 void Door::TellCallerOfError() {
   PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
@@ -20,17 +17,4 @@ Visit Door::WaitBeforeRetry(int e, int retries) {
                           std::to_string(e) + ")"}});
   Host.GetConsole().Refresh();
   return Visit::Stay;
-}
-
-StepResult<Door::OpenLines> Door::ReadBoundedLines(const std::string& name, const std::string& missing,
-                                                   size_t count, int64_t maxBytes) {
-  if (!FileExists(name)) {
-    static_cast<void>(FatalEnd(missing, WriteBack::Nothing));
-    return StepEnd::Ended;
-  }
-  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(name, OpenMode::Input); });
-  if (!file) return StepEnd::Ended;
-  StepResult<std::vector<std::string>> lines = RunStep(FileStep, [&] { return ReadTextLines(*file, count, maxBytes); });
-  if (!lines) return StepEnd::Ended;
-  return OpenLines{std::move(*file), std::move(*lines)};
 }

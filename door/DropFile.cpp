@@ -1,4 +1,5 @@
 // Reading and rewriting the host game's drop file INFO.<node>.
+#include "door/BoundedLines.h"
 #include "door/Door.h"
 #include "door/DropFileFormat.h"
 #include "door/Text.h"
@@ -8,7 +9,7 @@ std::string Door::DropFilePath() const { return State.Config.GameDirectory + Dro
 StepResult<std::vector<std::string>> Door::ReadDropLines() {
   std::string name = DropFilePath();
   StepResult<OpenLines> read =
-      ReadBoundedLines(name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
+      ReadBoundedLines(*this, name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
   if (!read) return StepEnd::Ended;
   read->File.Close();
   return std::move(read->Lines);
