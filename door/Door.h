@@ -38,6 +38,19 @@ class Door : public KeyWaitClient, public StepRunner {
   void Prepare(DoorSetup setup) { State.Setup = std::move(setup); }
   const DoorSetup& Setup() const { return State.Setup; }
 
+  // What the run stands at, to be read: the command line as parsed, the
+  // caller's minutes as last counted, the caller's line as it was opened
+  // (none when it was not), and the end met and not yet taken by the exit.
+  const CommandLineValues& Command() const { return State.Command; }
+  int16_t TimeLeft() const { return State.Time.Left(); }
+  std::optional<LineSettings> OpenedPort() const {
+    return State.Run.PortOpened ? std::optional<LineSettings>(State.Port) : std::nullopt;
+  }
+  const std::optional<EndRequest>& PendingEnd() const { return State.Run.End; }
+  // The caller's record as the visit has changed it so far.
+  PlayerRecord& Player() { return State.Player; }
+  const PlayerRecord& Player() const { return State.Player; }
+
   // The run: the visit, then the exit. The only place where a run ends.
   // A visit that ends its own way writes the caller's data back.
   DoorExit RunVisit(const std::function<Visit()>& visit);

@@ -68,7 +68,7 @@ class Shop {
   enum class StockListForm { Inventory, Numbered };
   struct BankMove;
 
-  PlayerRecord& Player() { return door_.State.Player; }
+  PlayerRecord& Player() { return door_.Player(); }
   void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
   void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
   // Ended when the visit ended during the wait.

@@ -58,7 +58,7 @@ void Shop::SeedRandom() {
 
 // The command line's parser found it (or found none) by the register's rule.
 bool Shop::FindRegisterDirectory() {
-  const std::optional<std::string>& found = door_.State.Command.RegisterDirectory;
+  const std::optional<std::string>& found = door_.Command().RegisterDirectory;
   State.RegisterDirectory = found.value_or("");
   return found.has_value();
 }

@@ -42,7 +42,7 @@ Visit Shop::ShowTipAdvert() {
 }
 
 StepResult<std::vector<std::string>> Shop::OwnTipAdvert() {
-  std::string path = door_.State.Command.DoorPath + "\\" + TipAdvertFileName;
+  std::string path = door_.Command().DoorPath + "\\" + TipAdvertFileName;
   if (!DosFileExists(path)) return StepEnd::GivenUp;
   // One plain try: nobody else writes it, and a broken file costs the
   // caller no wait, only the sysop's advert.

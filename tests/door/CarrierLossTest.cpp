@@ -22,7 +22,7 @@ class CarrierLossTest : public DoorTest {
   // happen; notes whether the record was on disk at the first pause.
   std::optional<DoorExit> LoseAtAKeyWait(const std::function<void(FakePlatform&)>& lose) {
     EXPECT_FALSE(Start().has_value());
-    door.State.Player.GoldOnHand = 777;
+    door.Player().GoldOnHand = 777;
     host.onWait = lose;
     host.onSleep = [&](FakePlatform&) {
       if (savedBeforePause < 0) savedBeforePause = DecodePlayerRecord(PlayerBytes()).GoldOnHand == 777;
@@ -83,7 +83,7 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheNextKeyWaitBeforeItWaits) 
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(host.waits, waits);
-  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).PlayerName, door.State.Player.PlayerName);
+  EXPECT_EQ(DecodePlayerRecord(PlayerBytes()).PlayerName, door.Player().PlayerName);
   EXPECT_EQ(FrameworkLog().substr(19), "Carrier Lost!!, Terminating...\r\n");
 }
 
@@ -112,7 +112,7 @@ TEST_P(SaveFailsOnTheWayOutTest, EndsTheRunWithItsOwnError) {
   const bool logWritable = GetParam();
   if (!logWritable) std::filesystem::create_directory(doorDir + "/BRIMOX.ERR");
   ASSERT_FALSE(Start().has_value());
-  door.State.Player.GoldOnHand = 777;
+  door.Player().GoldOnHand = 777;
   std::filesystem::remove(DropPath());
   size_t tones = host.console.tones.size();
   int64_t slept = host.sleptMs;

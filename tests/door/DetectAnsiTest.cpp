@@ -196,8 +196,8 @@ TEST_F(RemoteStartTest, FossilPortTakesItsOwnSpeedAndNoHandshake) {
   EXPECT_EQ(host.line.openedBaud, 0);  // the override's 57600 is above 38400
   EXPECT_EQ(host.line.openedFlow, 0);
   EXPECT_TRUE(host.line.openedFossil);
-  EXPECT_EQ(door.State.Port.Irq, 0x1954);
-  EXPECT_TRUE(door.State.Run.PortOpened);
+  ASSERT_TRUE(door.OpenedPort().has_value());
+  EXPECT_EQ(door.OpenedPort()->Irq, 0x1954);
 }
 
 TEST_F(RemoteStartTest, DirectPortTakesTheConfiguredValues) {
@@ -210,7 +210,8 @@ TEST_F(RemoteStartTest, DirectPortTakesTheConfiguredValues) {
   EXPECT_EQ(host.line.openedBaud, 19200);
   EXPECT_EQ(host.line.openedFlow, 2);
   EXPECT_FALSE(host.line.openedFossil);
-  EXPECT_EQ(door.State.Port.Irq, 4);
+  ASSERT_TRUE(door.OpenedPort().has_value());
+  EXPECT_EQ(door.OpenedPort()->Irq, 4);
 }
 
 }  // namespace

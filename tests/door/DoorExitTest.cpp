@@ -23,15 +23,26 @@ class DoorExitTest : public DoorTest {
     original = PlayerBytes();
   }
   std::string Record(int number) const { return original.substr((number - 1) * 236, 236); }
+  // Starts with 28 minutes, of which the sysop takes ten at a key wait (F2
+  // twice): the exit writes back the 18 left, not the drop file's 28.
+  void StartAndTakeTenMinutes() {
+    drop[5] = "28";
+    WriteDrop();
+    ASSERT_FALSE(Start().has_value());
+    host.console.PressF(2);
+    host.console.PressF(2);
+    host.console.Press("x");
+    ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); }).has_value());
+    ASSERT_EQ(door.TimeLeft(), 18);
+  }
   PlayerRecord other;
   std::string original;
 };
 
 TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
-  ASSERT_FALSE(Start().has_value());
-  door.State.Player.GoldOnHand += 100;
-  door.State.Player.WeaponName = "Sword";
-  door.State.Time.SetLeft(18);
+  StartAndTakeTenMinutes();
+  door.Player().GoldOnHand += 100;
+  door.Player().WeaponName = "Sword";
   std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
@@ -71,15 +82,14 @@ class AfterRecordWrittenTest : public DoorExitTest {
  protected:
   std::vector<bool> ExitAfter(const std::function<void(PlayerRecord&)>& change) {
     std::vector<bool> told;
-    EXPECT_FALSE(Start().has_value());
+    StartAndTakeTenMinutes();
     const std::string dropBefore = ReadFile(DropPath());
     door.AfterRecordWritten([&](bool changed) {
       told.push_back(changed);
       EXPECT_EQ(ReadFile(DropPath()), dropBefore) << "the drop file came first";
       return Visit::Stay;
     });
-    if (change) change(door.State.Player);
-    door.State.Time.SetLeft(18);
+    if (change) change(door.Player());
     EXPECT_TRUE(Exit(WriteBack::CallerData).has_value());
     EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[4], "18");
     return told;
@@ -107,10 +117,9 @@ TEST_F(AfterRecordWrittenTest, NotRunWhenNothingIsWrittenBack) {
 class ChangedPlayerFileTest : public DoorExitTest {
  protected:
   void ExpectLeftAlone(const std::string& fileDuringTheVisit) {
-    ASSERT_FALSE(Start().has_value());
+    StartAndTakeTenMinutes();
     WriteFile(PlayerPath(), fileDuringTheVisit);
-    door.State.Player.GoldOnHand += 100;
-    door.State.Time.SetLeft(18);
+    door.Player().GoldOnHand += 100;
     ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
     EXPECT_EQ(PlayerBytes(), fileDuringTheVisit);
     EXPECT_EQ(SplitCrLf(ReadFile(DropPath()))[4], "18");
@@ -139,7 +148,7 @@ TEST_F(DoorExitTest, RemoteExitClosesThePort) {
 
 TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
   ASSERT_FALSE(Start().has_value());
-  door.State.Player.GoldOnHand = 999999;
+  door.Player().GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
   std::optional<DoorExit> exit = Exit(WriteBack::Nothing);
   ASSERT_TRUE(exit.has_value());
@@ -151,7 +160,7 @@ TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
 TEST_F(DoorExitTest, RunTimeErrorDuringTheVisitEndsWithoutWritingBack) {
   UseRemoteLine();
   ASSERT_FALSE(Start().has_value());
-  door.State.Player.GoldOnHand = 999999;
+  door.Player().GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
   std::optional<DoorExit> exit = Run([&] { return door.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow(); });
   ASSERT_TRUE(exit.has_value());
@@ -165,7 +174,7 @@ TEST_F(DoorExitTest, RunTimeErrorDuringTheVisitEndsWithoutWritingBack) {
 
 TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
   ASSERT_FALSE(Start().has_value());
-  door.State.Player.DefeatCode = 300;
+  door.Player().DefeatCode = 300;
   std::string dropBefore = ReadFile(DropPath());
   std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
@@ -190,7 +199,7 @@ TEST_F(DoorExitTest, AnErrorInsideTheExitIsAnnouncedOnceAndTheExitEnds) {
 
 TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
   ASSERT_FALSE(Start().has_value());
-  door.State.Player.GoldOnHand = 4321;
+  door.Player().GoldOnHand = 4321;
   DosFile holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(236, 236, true);
   int64_t start = host.clock.MsSinceEpochStart();
@@ -210,7 +219,7 @@ class FlushAfterDropFileFailsTest : public DoorExitTest {
  protected:
   void ExitWithTheDropFileBroken(const std::function<void()>& breakDropFile, const std::string& logged) {
     ASSERT_FALSE(Start().has_value());
-    door.State.Player.GoldOnHand = 4321;
+    door.Player().GoldOnHand = 4321;
     breakDropFile();
     host.synced.clear();
     std::optional<DoorExit> exit = Exit(WriteBack::CallerData);

@@ -11,19 +11,11 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   drop[4] = "fairy yes";
   WriteDrop();
   ASSERT_FALSE(Start().has_value());
-  const DoorState& s = door.State;
-  EXPECT_EQ(s.Command.DoorPath, doorDir);
-  EXPECT_EQ(s.Command.NodeNumber, 1);
-  EXPECT_EQ(s.Config.GameDirectory, gameDir);
-  EXPECT_EQ(s.Config.FrameworkDirectory, doorDir + "\\");
-  EXPECT_TRUE(s.Run.ConfigLoaded);
-  EXPECT_EQ(s.PlayerFilePath, gameDir + "PLAYER.DAT");
-  EXPECT_EQ(s.RecordNumber, 1);
-  EXPECT_EQ(TrimRight(s.Player.PlayerName), "Bob");
-  EXPECT_EQ(TrimRight(s.Status.Text), "Bob the Caller");
-  EXPECT_TRUE(s.Drop.FairyFlag);
-  EXPECT_EQ(s.Time.Left(), 30);
-  EXPECT_TRUE(s.Run.LocalMode);
+  EXPECT_EQ(door.Command().DoorPath, doorDir);
+  EXPECT_EQ(door.Command().NodeNumber, 1);
+  EXPECT_EQ(TrimRight(door.Player().PlayerName), "Bob");
+  EXPECT_EQ(RowText(host.video, 25).substr(0, 16), " Bob the Caller ");
+  EXPECT_EQ(door.TimeLeft(), 30);
   EXPECT_EQ(door.CallerTerminal().AnsiMode, 1);  // local mode keeps what the drop file says
   EXPECT_FALSE(host.line.IsOpen());
   EXPECT_TRUE(host.console.activated);
@@ -34,6 +26,18 @@ TEST_F(DoorTest, LocalStartFillsTheState) {
   EXPECT_TRUE(RowText(host.video, 1).find_first_not_of(' ') == std::string::npos);  // cleared
   EXPECT_EQ(door.CallerTerminal().Output.CurrentColor, (ColorTriple{3, 0, 0}));
   EXPECT_EQ(host.sleptMs, 1000);  // the banner's second
+
+  // What the start took from the configuration and the drop file shows
+  // from here on: the record goes back to record 1 of the game directory's
+  // PLAYER.DAT, the fairy to the drop file, the door to the game directory;
+  // the log lies in the framework directory.
+  door.Player().GoldOnHand += 1;
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
+  EXPECT_EQ(DecodePlayerRecord(ReadFile(gameDir + "PLAYER.DAT")).GoldOnHand, 10001);
+  EXPECT_EQ(SplitCrLf(ReadFile(DropPath())).at(3), "FAIRY YES");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root + "/game"));
+  ASSERT_FALSE(door.AppendErrorLog("a line").GivenUp());
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, "a line"));
 }
 
 TEST_F(DoorTest, BannerLinesOnTheLocalConsoleDuringItsSecond) {
@@ -59,7 +63,7 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
     Door fresh(host);
     fresh.Prepare(setup);
     ASSERT_FALSE(Run([&] { return fresh.StartDoor(); }).has_value()) << int(end[0]);
-    EXPECT_EQ(fresh.State.Time.Left(), 42);
+    EXPECT_EQ(fresh.TimeLeft(), 42);
     std::filesystem::current_path(root);
   }
 }

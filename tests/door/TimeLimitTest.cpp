@@ -25,30 +25,33 @@ class TimeLimitTest : public DoorTest {
 
 TEST_F(TimeLimitTest, CountsDownAcrossMidnight) {
   host.clock.Set(2024, 3, 5, 23, 50, 0);
-  door.State.Time.SetLeft(30);
+  StartRemote("30");
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 30);
+  EXPECT_EQ(door.TimeLeft(), 30);
   host.clock.Set(2024, 3, 5, 23, 59, 59);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 21);
+  EXPECT_EQ(door.TimeLeft(), 21);
   host.clock.Set(2024, 3, 6, 0, 5, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 15);
+  EXPECT_EQ(door.TimeLeft(), 15);
 }
 
 TEST_F(TimeLimitTest, AChangedValueCountsFromThatMoment) {
   host.clock.Set(2024, 3, 5, 10, 0, 0);
-  door.State.Time.SetLeft(20);
+  StartRemote("20");
   door.UpdateTimeLeft();
   host.clock.Set(2024, 3, 5, 10, 5, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 15);
-  door.State.Time.SetLeft(40);
+  EXPECT_EQ(door.TimeLeft(), 15);
+  // The sysop gives 25 minutes more at a key wait: F1 five times.
+  for (int i = 0; i < 5; ++i) host.console.PressF(1);
+  host.console.Press("x");
+  ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); }).has_value());
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 40);
+  EXPECT_EQ(door.TimeLeft(), 40);
   host.clock.Set(2024, 3, 5, 10, 7, 0);
   door.UpdateTimeLeft();
-  EXPECT_EQ(door.State.Time.Left(), 38);
+  EXPECT_EQ(door.TimeLeft(), 38);
 }
 
 TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
@@ -107,7 +110,7 @@ TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
     std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('k')); });
     ASSERT_FALSE(exit.has_value()) << i;
   }
-  EXPECT_EQ(door.State.Time.Left(), 24);
+  EXPECT_EQ(door.TimeLeft(), 24);
 }
 
 // The wall clock stepped during a visit (daylight saving, an NTP step, the
@@ -134,12 +137,12 @@ TEST_P(SteppedClockTest, TimeLeftFallsOnlyByTheTimeThatPassed) {
   };
   host.line.Type("a");
   ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('a')); }).has_value());
-  EXPECT_EQ(door.State.Time.Left(), 60);
+  EXPECT_EQ(door.TimeLeft(), 60);
 
   EachWaitTakesAMinute();
   host.line.Type("b");
   ASSERT_FALSE(Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('b')); }).has_value());
-  EXPECT_EQ(door.State.Time.Left(), 59);
+  EXPECT_EQ(door.TimeLeft(), 59);
 
   host.onWait = nullptr;
   host.console.PressF(3);
@@ -204,7 +207,7 @@ TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   host.console.Press("x");
   std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
-  EXPECT_EQ(door.State.Time.Left(), 999);
+  EXPECT_EQ(door.TimeLeft(), 999);
 }
 
 TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
@@ -212,12 +215,12 @@ TEST_F(TimeLimitTest, F1GivesFiveMoreAndCountingGoesOnFromThere) {
   host.console.PressF(1);
   host.console.Press("x");
   ASSERT_FALSE(Run([&] { return door.GetKey(); }).has_value());
-  EXPECT_EQ(door.State.Time.Left(), 25);
+  EXPECT_EQ(door.TimeLeft(), 25);
   EXPECT_EQ(RowText(host.video, 25).substr(66, 12), "TimeLeft: 25");
   EachWaitTakesAMinute();
   host.console.Press("y");
   ASSERT_FALSE(Run([&] { return door.GetKey(); }).has_value());
-  EXPECT_EQ(door.State.Time.Left(), 24);
+  EXPECT_EQ(door.TimeLeft(), 24);
 }
 
 TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
@@ -226,7 +229,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
   host.console.Press("x");
   std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
-  EXPECT_EQ(door.State.Time.Left(), 15);
+  EXPECT_EQ(door.TimeLeft(), 15);
 }
 
 TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
@@ -240,7 +243,7 @@ TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
 
 TEST_F(TimeLimitTest, F3ReturnsTheCallerToTheGame) {
   StartRemote("30");
-  door.State.Player.Gems = 7;
+  door.Player().Gems = 7;
   host.console.PressF(3);
   int64_t slept = host.sleptMs;
   std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
@@ -254,7 +257,7 @@ TEST_F(TimeLimitTest, F3ReturnsTheCallerToTheGame) {
 
 TEST_F(TimeLimitTest, F4HangsUpAndWritesBack) {
   StartRemote("30");
-  door.State.Player.Gems = 9;
+  door.Player().Gems = 9;
   host.console.PressF(4);
   std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
@@ -270,7 +273,7 @@ TEST_F(TimeLimitTest, OtherExtendedKeysAreIgnored) {
   host.console.Press(std::string{'\0', 72});  // cursor up
   host.console.Press("z");
   EXPECT_EQ(door.GetKey(), KeyPress::Character('z'));
-  EXPECT_EQ(door.State.Time.Left(), 30);
+  EXPECT_EQ(door.TimeLeft(), 30);
 }
 
 }  // namespace

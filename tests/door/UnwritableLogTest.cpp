@@ -47,8 +47,8 @@ class UnwritableLogTest : public DoorTest, public testing::WithParamInterface<Wa
 TEST_P(UnwritableLogTest, TheVisitIsWrittenBackBeforeAnyWaitAndTheLogIsGivenUp) {
   ASSERT_FALSE(Start().has_value());
   std::filesystem::create_directory(doorDir + "/BRIMOX.ERR");
-  door.State.Player.Charm = static_cast<int16_t>(door.State.Player.Charm + 2);  // a tip
-  int16_t charm = door.State.Player.Charm;
+  door.Player().Charm = static_cast<int16_t>(door.Player().Charm + 2);  // a tip
+  int16_t charm = door.Player().Charm;
   std::string sentBefore = host.line.sent;
   int64_t sleptBefore = host.sleptMs;
   int savedBeforePause = -1;

@@ -21,9 +21,9 @@ class FightTest : public ShopTest {
 };
 
 TEST_F(FightTest, DecliningReturnsToTheMenuWithNothingChanged) {
+  StartDoor();
   for (const char* key : {"n", "\r", "x"}) {
     SCOPED_TRACE(key);
-    if (!door.State.Run.RecordLoaded) StartDoor();
     PlayerRecord before = Player();
     ClearSent();
     Type(key);

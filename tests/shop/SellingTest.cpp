@@ -43,9 +43,9 @@ TEST_F(SellingTest, SellingArmourNumberZeroOffersNothingButRenamesIt) {
 }
 
 TEST_F(SellingTest, AnyAnswerButYKeepsTheItem) {
+  StartDoor();
   for (const char* keys : {"wnk", "w\rk", "wxk", "a5k"}) {
     SCOPED_TRACE(keys);
-    if (!door.State.Run.RecordLoaded) StartDoor();
     PlayerRecord before = Player();
     shop.LookUpCurrentItems();
     ClearSent();

@@ -67,7 +67,7 @@ class ShopTest : public ::testing::Test {
     }
     return door.Exit(WriteBack::Nothing);
   }
-  bool EndRecorded() const { return door.State.Run.End.has_value(); }
+  bool EndRecorded() const { return door.PendingEnd().has_value(); }
   // The caller types these keys, one per wait; '\r' is Enter.
   void Type(std::string_view keys);
   void Draws(std::initializer_list<float> values) { draws.insert(draws.end(), values); }
@@ -76,7 +76,7 @@ class ShopTest : public ::testing::Test {
   std::string Sent() const { return host.line.sent; }
   std::string Screen() const { return WithoutSequences(host.line.sent); }
   void ClearSent() { host.line.sent.clear(); }
-  PlayerRecord& Player() { return door.State.Player; }
+  PlayerRecord& Player() { return door.Player(); }
   std::string RegisterFile(const std::string& name) const;
 
   ShopFiles files;
