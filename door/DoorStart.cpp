@@ -71,7 +71,6 @@ Visit Door::StartDoor() {
   // The node's console can be watched from here on (pawnshop-admin watch).
   std::string unshared = Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   if (!unshared.empty() && AppendErrorLog(unshared).Ended()) return Visit::Ended;
-  State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
   if (LoadPlayerRecord() == Visit::Ended) return Visit::Ended;
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
     return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
@@ -140,7 +139,8 @@ Visit Door::ReadConfiguration(const std::string& name) {
   };
   if (RunStep(ProgramStep, parse).Ended()) return Visit::Ended;
   read->File.Close();
-  if (!FileExists(State.Config.GameDirectory + "PLAYER.DAT"))
+  State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
+  if (!FileExists(State.PlayerFilePath))
     return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
   State.Run.ConfigLoaded = true;
   return Visit::Stay;

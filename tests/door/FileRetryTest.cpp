@@ -17,8 +17,9 @@ class FileRetryTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    door.State.PlayerFilePath = PlayerPath();
-    door.State.Config.FrameworkDirectory = doorDir + "/";
+    // As the start-up reads them: the player file's place and the log's.
+    ASSERT_EQ(door.ParseCommandLine(), Visit::Stay);
+    ASSERT_EQ(door.ReadConfiguration(door.Command().NodeConfigFile), Visit::Stay);
     holder = DosFile::Open(PlayerPath(), OpenMode::Random);
     holder.Lock(0, 236, true);
     start = host.clock.MsSinceEpochStart();
@@ -37,7 +38,7 @@ class FileRetryTest : public DoorTest {
 TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
   releaseAfterMs = 3000;
   ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
-  EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
+  EXPECT_EQ(TrimRight(door.Player().PlayerName), "Bob");
   rows.push_back(Trimmed(host.video, 25));
   EXPECT_EQ(rows, (std::vector<std::string>{"", "Waiting for file access # 1 (70)",
                                             "Waiting for file access # 2 (70)",
@@ -71,9 +72,11 @@ TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {
   WritePlayers({DoorFixture::MakePlayer("Eve", "Eve"), DoorFixture::MakePlayer("Bob", "Bob the Caller")});
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
-  door.State.Drop.PlayerNumber = 1;
+  drop[1] = "1";  // the caller is record 2
+  WriteDrop();
+  ASSERT_EQ(door.ReadDropFile(), Visit::Stay);
   ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
-  EXPECT_EQ(TrimRight(door.State.Player.PlayerName), "Bob");
+  EXPECT_EQ(TrimRight(door.Player().PlayerName), "Bob");
   EXPECT_EQ(host.sleptMs, 0);
 }
 
