@@ -150,9 +150,10 @@ class Door : public KeyWaitClient, public StepRunner {
   // The caller's terminal as it stands, to be looked at.
   const Terminal& CallerTerminal() const { return Term; }
 
-  DoorState State;
-
  private:
+  // The run's state: the door's own, read from outside through the queries
+  // above.
+  DoorState State;
   Platform& Host;
   Terminal Term;
 
