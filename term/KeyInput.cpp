@@ -77,6 +77,8 @@ WaitResult<std::string> KeyInput::InputLine(std::string_view prompt) {
 std::string KeyInput::DrainInput() {
   std::string text = line_.TakeWaiting(kMaxDrain);
   if (!text.empty()) afterCr_ = text.back() == kCr;
+  // A sequence cut by the drain leaves no key behind.
+  for (char byte : text) static_cast<void>(escapes_.Swallows(static_cast<uint8_t>(byte)));
   return text;
 }
 
@@ -106,13 +108,14 @@ bool KeyInput::TakeKey(InputReady where, std::string& key) {
 }
 
 // A raw client (netcat and the like) ends a line with a lone LF: that is
-// Enter too, and the LF of CR LF is part of the CR's Enter.
+// Enter too, and the LF of CR LF is part of the CR's Enter. The bytes of
+// the caller's arrow and function keys are no keys.
 bool KeyInput::TakeLineKey(std::string& key) {
   while (line_.CharWaiting() != 0) {
     const auto byte = static_cast<char>(line_.ReadChar());
     const bool endOfCrLf = byte == kLf && afterCr_;
     afterCr_ = byte == kCr;
-    if (endOfCrLf) continue;
+    if (endOfCrLf || escapes_.Swallows(static_cast<uint8_t>(byte))) continue;
     key.assign(1, byte == kLf ? kCr : byte);
     return true;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "term/ColorOutput.h"
+#include "term/EscapeSequenceFilter.h"
 #include "term/KeyPress.h"
 #include "term/LocalScreen.h"
 #include "term/Visit.h"
@@ -59,4 +60,5 @@ class KeyInput {
   LocalScreen& screen_;
   KeyWaitClient& client_;
   bool afterCr_ = false;  // the caller's last byte was CR
+  EscapeSequenceFilter escapes_;  // the caller's arrow and function keys
 };

@@ -81,7 +81,10 @@ TEST(TelnetClient, GetsColourMenuKeysWithoutEnterAndOneEcho) {
   // The door has the keys before any Enter (its local screen shows them),
   // and the client shows them once: the door's echo, none of its own.
   panes.Start("sysop", {AdminBinary(), "watch", world.fixture.DoorDir, "1"}, 80, 26);
-  panes.Keys("caller", "12");
+  // An arrow key between the digits (its escape sequence) types nothing.
+  panes.Keys("caller", "1");
+  panes.Keys("caller", "Left");
+  panes.Keys("caller", "2");
   // The amount is typed on the line below the prompt.
   auto typedAmount = [](const std::vector<std::string>& lines) {
     for (size_t i = 0; i + 1 < lines.size(); ++i)

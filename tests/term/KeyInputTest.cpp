@@ -333,6 +333,34 @@ TEST_F(InputLineTest, TypeAheadBeforeThePromptIsLost) {
   EXPECT_EQ(term.Input.InputLine("? "), "5");
 }
 
+// A caller's arrow, Home and function keys send escape sequences: none of
+// their bytes is typed into the line, even split over reads or cut by the
+// drain before the prompt; an Alt key (ESC and a letter) keeps its letter.
+TEST_F(InputLineTest, TheCallersArrowAndFunctionKeysTypeNothing) {
+  struct Case {
+    std::initializer_list<std::string> keys;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"12", "\x1b[D", "\x1b[D", "\x7f", "5", "\r"}, "15"},
+      {{"1\x1b[A2\x1b[B3\x1b[C\x1b[D\r"}, "123"},
+      {{"\x1bOP", "\x1b[15~", "\x1b[1;5C", "\x1b[H", "7\r"}, "7"},
+      {{"4", "\x1b", "[", "2", "~", "2\r"}, "42"},
+      {{"\x1bk", "\x1b", "1\r"}, "k1"},
+  };
+  for (const Case& c : cases) {
+    TypeKeys(c.keys);
+    EXPECT_EQ(term.Input.InputLine(""), c.line);
+  }
+  // The type-ahead dropped before a prompt ends inside a sequence.
+  platform.line.available = "\x1b[";
+  TypeKeys({"A9\r"});
+  EXPECT_EQ(term.Input.InputLine(""), "9");
+  // A menu key after an arrow.
+  TypeKeys({"\x1b[A", "q"});
+  EXPECT_EQ(GetKey(), "q");
+}
+
 // Keys that arrive together once the prompt is out are the whole line, not
 // its first key; type-ahead is still dropped between menu keys.
 TEST_F(InputLineTest, KeysArrivingTogetherStayInTheLine) {
