@@ -2,7 +2,11 @@
 
 #include "term/HostCodes.h"
 
-Door::Door(Platform& platform) : Host(platform), Term(platform, *this) {}
+Door::Door(Platform& platform)
+    : Host(platform),
+      Term(platform, *this),
+      Status(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
+             State.Command.DebugStatus) {}
 
 void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 

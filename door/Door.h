@@ -1,6 +1,7 @@
 #pragma once
 // The door framework: everything that ties the program to the BBS and to the
-// host game. One Door object owns the run's state and the terminal.
+// host game. One Door object owns the run's state, the terminal and the
+// small pieces it drives (the status line).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "door/DoorState.h"
+#include "door/StatusLine.h"
 #include "door/StepRunner.h"
 #include "term/Visit.h"
 #include "term/WaitResult.h"
@@ -108,12 +110,6 @@ class Door : public KeyWaitClient, public StepRunner {
   StepResult<void> AppendErrorLog(const std::string& message, StepTries tries = StepTries::FileAccess,
                                   const std::function<Visit()>& beforeWait = {});
 
-  // The sysop's status line on row 25.
-  void ShowStatusLine();
-  // The minutes shown on row 25 are older than the count: the next
-  // ShowStatusLine redraws it.
-  bool StatusLineBehind() const;
-
   // The caller's time, counted by the clock.
   ClockReading ReadClocks();
   void UpdateTimeLeft();
@@ -156,6 +152,8 @@ class Door : public KeyWaitClient, public StepRunner {
   DoorState State;
   Platform& Host;
   Terminal Term;
+  // The sysop's status line on row 25.
+  StatusLine Status;
 
   // KeyWaitClient
   void WaitBegins() override;

@@ -75,7 +75,7 @@ Visit Door::StartDoor() {
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
     return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
   State.Run.RecordLoaded = true;
-  State.Status.Text = PadText(State.Player.CallerName, 50);
+  Status.SetCaller(State.Player.CallerName);
   if (State.Drop.PortNumber == 0) {
     State.Run.LocalMode = true;
   } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
@@ -85,7 +85,7 @@ Visit Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (RunStep(ProgramStep, [&] { ShowStatusLine(); }).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), State.Player); }).Ended()) return Visit::Ended;
   return RunStep(FileStep, [&] { DosChangeDirectory(State.Command.DoorPath); }).Flow();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The framework's state for one run: the inputs as parsed (command line,
 // node configuration, drop file), the line as set up, the caller's record and
-// time, the status line, and the flags of the run.
+// time, and the flags of the run.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,13 +38,6 @@ struct RunFlags {
   int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
 };
 
-// Row 25 as last drawn, so an unchanged line is not drawn again.
-struct StatusLineState {
-  std::string Text;  // 50 characters
-  int16_t LastTimeShown = 0;
-  std::string LastShown;
-};
-
 struct DoorState {
   DoorSetup Setup;
 
@@ -64,5 +57,4 @@ struct DoorState {
   PlayerRecord PlayerAsLoaded;  // what the visit changed is judged against it
 
   TimeLimits Time;
-  StatusLineState Status;
 };

@@ -51,3 +51,16 @@ std::string BuildDebugLine(const PlayerRecord& r) {
          NumberField(r.Charm, 6) + "Ge" + NumberField(r.Gems, 6) + "Hs" +
          kTrueFalseText[r.HsFlag][0] + "  ";
 }
+
+void StatusLine::Show(int16_t timeLeft, const PlayerRecord& record) {
+  if (!debugLine_) {
+    if (timeLeft == lastTimeShown_) return;
+    WriteStatusRow(video_, screen_, StatusLineAttribute, NormalStatusPieces(text_, doorName_, doorVersion_, timeLeft));
+    lastTimeShown_ = timeLeft;
+    return;
+  }
+  std::string line = BuildDebugLine(record);
+  if (line == lastDebugShown_) return;
+  WriteStatusRow(video_, screen_, StatusLineAttribute, {{1, line}});
+  lastDebugShown_ = line;
+}

@@ -3,6 +3,7 @@
 // framework messages put there. Written straight into the video memory.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/PlayerRecord.h"
@@ -30,3 +31,35 @@ std::vector<RowPiece> NormalStatusPieces(const std::string& statusText, const st
 // The statistics line of /DB. A value wider than its field is shown whole.
 // Throws RuntimeError 9 for an HsFlag other than 0 or 1.
 std::string BuildDebugLine(const PlayerRecord& record);
+
+// The sysop's status line on row 25, drawn only when it would show
+// something new. Given the screen it writes to and the door's name, version
+// and /DB switch, which are read as they stand at each call (they are set
+// after the door is built); told at each call what it shows.
+class StatusLine {
+ public:
+  StatusLine(VideoMemory& video, const LocalScreen& screen, const std::string& doorName,
+             const std::string& doorVersion, const bool& debugLine)
+      : video_(video), screen_(screen), doorName_(doorName), doorVersion_(doorVersion), debugLine_(debugLine) {}
+
+  // The caller named on the line, in its 50 characters.
+  void SetCaller(std::string_view callerName) { text_ = PadText(callerName, 50); }
+  const std::string& Caller() const { return text_; }
+
+  // The normal line with the minutes left, or with /DB the record's
+  // statistics (RuntimeError 9 for a bad HsFlag).
+  void Show(int16_t timeLeft, const PlayerRecord& record);
+  // The minutes shown are older than `timeLeft`: the next Show redraws.
+  bool Behind(int16_t timeLeft) const { return !debugLine_ && timeLeft != lastTimeShown_; }
+
+ private:
+  VideoMemory& video_;
+  const LocalScreen& screen_;
+  const std::string& doorName_;     // 30 characters
+  const std::string& doorVersion_;  // 10 characters
+  const bool& debugLine_;
+
+  std::string text_;  // 50 characters
+  int16_t lastTimeShown_ = 0;
+  std::string lastDebugShown_;
+};

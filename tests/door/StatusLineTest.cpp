@@ -72,6 +72,51 @@ TEST_F(StatusRowTest, HiddenCursorIsNeitherShownNorMoved) {
   EXPECT_EQ(video.CursorRow, 3);
 }
 
+// The line as the door keeps it: drawn again only when what it shows
+// changed, from the door's name and switch as they stand at each call.
+class StatusLineTest : public StatusRowTest {
+ protected:
+  std::string name = "Tam's Pawn Shop", version = "v1.0";
+  bool debug = false;
+  StatusLine line{video, screen, name, version, debug};
+  PlayerRecord record = DoorFixture::MakePlayer("Bob", "Caller");
+
+  void Scribble() { video.FillRow(StatusRow, 1, VideoMemory::Columns, '#', 0x07); }
+};
+
+TEST_F(StatusLineTest, RedrawsOnlyWhenTheMinutesChange) {
+  line.SetCaller("Bob the Caller");
+  EXPECT_EQ(line.Caller(), PadText("Bob the Caller", 50));
+  EXPECT_TRUE(line.Behind(30));
+  line.Show(30, record);
+  EXPECT_FALSE(line.Behind(30));
+  EXPECT_TRUE(line.Behind(29));
+  EXPECT_EQ(Trimmed(video, 25), " Bob the Caller                Tam's Pawn Shop v1.0               TimeLeft: 30");
+  Scribble();
+  line.Show(30, record);
+  EXPECT_EQ(video.CharAt(25, 1), '#');  // nothing new: not drawn
+  name = "Other Door";
+  line.Show(29, record);
+  EXPECT_EQ(RowText(video, 25).substr(0, 15), " Bob the Caller");
+  EXPECT_NE(RowText(video, 25).find("Other Door v1.0"), std::string::npos);
+  EXPECT_EQ(RowText(video, 25).substr(66, 12), "TimeLeft: 29");
+}
+
+TEST_F(StatusLineTest, TheDebugLineRedrawsWhenTheRecordChanges) {
+  debug = true;
+  EXPECT_FALSE(line.Behind(30));  // the minutes are not shown
+  line.Show(30, record);
+  EXPECT_EQ(RowText(video, 25).substr(0, 75), BuildDebugLine(record));
+  Scribble();
+  line.Show(29, record);
+  EXPECT_EQ(video.CharAt(25, 1), '#');
+  record.Gems = 7;
+  line.Show(29, record);
+  EXPECT_EQ(RowText(video, 25).substr(0, 75), BuildDebugLine(record));
+  record.HsFlag = 2;
+  EXPECT_EQ(doortest::ErrorOf([&] { line.Show(29, record); }), ErrorNumber::SubscriptOutOfRange);
+}
+
 TEST(DebugLine, EachValueInItsField) {
   PlayerRecord r = DoorFixture::MakePlayer("Bob", "Caller");
   r.HitPoints = 25;
