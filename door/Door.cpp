@@ -6,7 +6,8 @@ Door::Door(Platform& platform)
     : Host(platform),
       Term(platform, *this),
       Status(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
-             State.Command.DebugStatus) {}
+             State.Command.DebugStatus),
+      dropFile_(*this, platform, State.Config, State.Command) {}
 
 void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 

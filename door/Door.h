@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/DoorState.h"
+#include "door/DropFile.h"
 #include "door/StatusLine.h"
 #include "door/StepRunner.h"
 #include "term/Visit.h"
@@ -67,6 +68,9 @@ class Door : public KeyWaitClient, public StepRunner {
   Visit StartDoor();
   Visit ParseCommandLine();
   Visit ReadConfiguration(const std::string& name);
+  // The drop file read; the run takes the caller, the line, the terminal's
+  // ANSI mode and the minutes left from it.
+  Visit ReadDropFile();
   Visit InitPort();
   Visit DetectAnsi();
   // One door per node: a second one tells its caller and ends.
@@ -114,10 +118,6 @@ class Door : public KeyWaitClient, public StepRunner {
   ClockReading ReadClocks();
   void UpdateTimeLeft();
   Visit TimeLimitExit(TimeLimit limit);
-
-  // The host game's drop file.
-  Visit ReadDropFile();
-  Visit RewriteDropFile();
 
   // Keys and lines, through the terminal; none when the visit ended during
   // the wait.
@@ -194,7 +194,6 @@ class Door : public KeyWaitClient, public StepRunner {
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
   std::string ErrorLogPath();
-  std::string DropFilePath() const;
-  std::string TempDropFilePath() const;
-  StepResult<std::vector<std::string>> ReadDropLines();
+  // Declared after State: it reads the inputs that State holds.
+  DropFile dropFile_;
 };

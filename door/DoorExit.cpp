@@ -19,7 +19,7 @@ Visit Door::SaveCallerData() {
   // shop does once the record is back (the visit's date).
   if (State.Run.RecordUnflushed && afterRecordWritten_ && afterRecordWritten_(State.Run.RecordChanged) == Visit::Ended)
     return Visit::Ended;
-  if (RewriteDropFile() == Visit::Ended) return Visit::Ended;
+  if (dropFile_.Rewrite(State.Drop.FairyFlag, State.Time.Left()) == Visit::Ended) return Visit::Ended;
   if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Ended) return Visit::Ended;
   State.Run.CallerDataSaved = true;
   return Visit::Stay;

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "door/BoundedLines.h"
 #include "door/CommandLine.h"
 #include "door/ConfigurationFile.h"
-#include "door/BoundedLines.h"
 #include "door/Door.h"
 #include "door/FileExists.h"
 #include "door/PlayerRecord.h"
@@ -143,6 +143,15 @@ Visit Door::ReadConfiguration(const std::string& name) {
   if (!FileExists(State.PlayerFilePath))
     return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
   State.Run.ConfigLoaded = true;
+  return Visit::Stay;
+}
+
+Visit Door::ReadDropFile() {
+  StepResult<DropFileValues> drop = dropFile_.Read();
+  if (!drop) return Visit::Ended;
+  State.Drop = *drop;
+  Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
+  State.Time.SetLeft(State.Drop.TimeLeft);
   return Visit::Stay;
 }
 

@@ -1,43 +1,38 @@
 // Reading and rewriting the host game's drop file INFO.<node>.
+#include "door/DropFile.h"
+
 #include "door/BoundedLines.h"
-#include "door/Door.h"
-#include "door/DropFileFormat.h"
 #include "door/Text.h"
 
-std::string Door::DropFilePath() const { return State.Config.GameDirectory + DropFileName(State.Command.NodeNumber); }
+std::string DropFile::Path() const { return config_.GameDirectory + DropFileName(command_.NodeNumber); }
 
-StepResult<std::vector<std::string>> Door::ReadDropLines() {
-  std::string name = DropFilePath();
+std::string DropFile::TempPath() const { return config_.GameDirectory + TempDropFileName(command_.NodeNumber); }
+
+StepResult<std::vector<std::string>> DropFile::ReadLines() {
+  std::string name = Path();
   StepResult<OpenLines> read =
-      ReadBoundedLines(*this, name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
+      ReadBoundedLines(steps_, name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
   if (!read) return StepEnd::Ended;
   read->File.Close();
   return std::move(read->Lines);
 }
 
-Visit Door::ReadDropFile() {
-  auto doing = Doing("reading the drop file");
-  StepResult<std::vector<std::string>> lines = ReadDropLines();
-  if (!lines) return Visit::Ended;
-  StepResult<DropFileValues> drop = RunStep(ProgramStep, [&] {
+StepResult<DropFileValues> DropFile::Read() {
+  auto doing = steps_.Doing("reading the drop file");
+  StepResult<std::vector<std::string>> lines = ReadLines();
+  if (!lines) return StepEnd::Ended;
+  StepResult<DropFileValues> drop = steps_.RunStep(ProgramStep, [&] {
     try {
       return ParseDropFile(*lines);
     } catch (const RuntimeError& e) {
-      throw WithFileNote(e, DropFilePath(), lines->size(), DropFileLines);
+      throw WithFileNote(e, Path(), lines->size(), DropFileLines);
     }
   });
-  if (!drop) return Visit::Ended;
-  State.Drop = *drop;
-  Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
-  State.Time.SetLeft(State.Drop.TimeLeft);
+  if (!drop) return StepEnd::Ended;
   // A door of this node killed while it rewrote the drop file left its
   // temporary file; nothing else would ever remove it.
-  DosFile::RemoveUniqueLeftovers(TempDropFilePath());
-  return Visit::Stay;
-}
-
-std::string Door::TempDropFilePath() const {
-  return State.Config.GameDirectory + TempDropFileName(State.Command.NodeNumber);
+  DosFile::RemoveUniqueLeftovers(TempPath());
+  return drop;
 }
 
 // Written beside the drop file, flushed, then renamed over it: the drop file
@@ -45,22 +40,21 @@ std::string Door::TempDropFilePath() const {
 // afresh under a name of this process's own, so neither a link planted in
 // the game folder nor a second door of the same node can take its place,
 // and it gets the drop file's mode, owner and group before any byte.
-Visit Door::RewriteDropFile() {
-  auto doing = Doing("rewriting the drop file");
-  StepResult<std::vector<std::string>> lines = ReadDropLines();
+Visit DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
+  auto doing = steps_.Doing("rewriting the drop file");
+  StepResult<std::vector<std::string>> lines = ReadLines();
   if (!lines) return Visit::Ended;
-  StepResult<std::string> text =
-      RunStep(ProgramStep, [&] { return BuildDropFile(*lines, State.Drop.FairyFlag, State.Time.Left()); });
+  StepResult<std::string> text = steps_.RunStep(ProgramStep, [&] { return BuildDropFile(*lines, fairyFlag, timeLeft); });
   if (!text) return Visit::Ended;
-  std::string name = DropFilePath();
+  std::string name = Path();
   std::string temp;
-  StepResult<void> written = RunStep(FileStep, [&] {
-    DosFile out = DosFile::CreateUnique(TempDropFilePath());
+  StepResult<void> written = steps_.RunStep(FileStep, [&] {
+    DosFile out = DosFile::CreateUnique(TempPath());
     temp = out.Path();
     try {
       out.TakeModeAndOwnerOf(name);
       out.Write(*text);
-      Host.SyncToDisk(out);
+      sync_.SyncToDisk(out);
       out.Close();
     } catch (const RuntimeError&) {
       try {
@@ -71,5 +65,5 @@ Visit Door::RewriteDropFile() {
     }
   });
   if (!written) return Visit::Ended;
-  return RunStep(FileStep, [&] { DosRename(temp, name); }).Flow();
+  return steps_.RunStep(FileStep, [&] { DosRename(temp, name); }).Flow();
 }

@@ -1,0 +1,39 @@
+#pragma once
+// A step runner that only records: the end requested (the first counts),
+// the waits before another try, the log's lines, the caller told of an
+// error. For a piece of the door tested without the door.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/StepRunner.h"
+
+namespace doortest {
+
+class RecordingSteps : public StepRunner {
+ public:
+  std::optional<EndRequest> end;
+  std::vector<int> waitedFor;  // the error of each wait before another try
+  std::vector<std::string> logged;
+  int callerTold = 0;
+
+ protected:
+  Visit RequestEnd(EndRequest request) override {
+    if (!end) end = std::move(request);
+    return Visit::Ended;
+  }
+  Visit WaitBeforeRetry(int errorNumber, int) override {
+    waitedFor.push_back(errorNumber);
+    return Visit::Stay;
+  }
+  void NoteOnEnd(const std::string& note) override {
+    if (end && end->Note.empty()) end->Note = note;
+  }
+  StepResult<void> LogError(const std::string& message) override {
+    logged.push_back(message);
+    return {};
+  }
+  void TellCallerOfError() override { ++callerTold; }
+};
+
+}  // namespace doortest
