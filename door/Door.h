@@ -1,7 +1,7 @@
 #pragma once
 // The door framework: everything that ties the program to the BBS and to the
 // host game. One Door object owns the run's state, the terminal and the
-// small pieces it drives (the status line).
+// small pieces it drives (the status line, the drop file).
 #include <cstdint>
 #include <functional>
 #include <optional>
