@@ -7,7 +7,8 @@ Door::Door(Platform& platform)
       Term(platform, *this),
       Status(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
              State.Command.DebugStatus),
-      dropFile_(*this, platform, State.Config, State.Command) {}
+      dropFile_(*this, platform, State.Config, State.Command),
+      players_(*this, platform) {}
 
 void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 

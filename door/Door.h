@@ -1,7 +1,8 @@
 #pragma once
 // The door framework: everything that ties the program to the BBS and to the
 // host game. One Door object owns the run's state, the terminal and the
-// small pieces it drives (the status line, the drop file).
+// small pieces it drives (the status line, the drop file, the caller's
+// record in the player file).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "door/DoorState.h"
 #include "door/DropFile.h"
+#include "door/PlayerFile.h"
 #include "door/StatusLine.h"
 #include "door/StepRunner.h"
 #include "term/Visit.h"
@@ -28,9 +30,6 @@ struct DoorExit {
   int Flag = 0;  // 1 when the caller's data was written back
 };
 
-
-// What ReadRecordAt found.
-enum class RecordRead { Done, PastTheEnd, NoFile };
 
 class Door : public KeyWaitClient, public StepRunner {
  public:
@@ -51,8 +50,8 @@ class Door : public KeyWaitClient, public StepRunner {
   }
   const std::optional<EndRequest>& PendingEnd() const { return State.Run.End; }
   // The caller's record as the visit has changed it so far.
-  PlayerRecord& Player() { return State.Player; }
-  const PlayerRecord& Player() const { return State.Player; }
+  PlayerRecord& Player() { return players_.Record(); }
+  const PlayerRecord& Player() const { return players_.Record(); }
 
   // The run: the visit, then the exit. The only place where a run ends.
   // A visit that ends its own way writes the caller's data back.
@@ -78,15 +77,6 @@ class Door : public KeyWaitClient, public StepRunner {
   // Local mode with no terminal to draw on: said on standard error and in
   // the log, and the run ends at once.
   Visit EndWithoutTerminal(const std::string& why);
-
-  // The caller's record in the host game's player file.
-  Visit LoadPlayerRecord();
-  // Writes only while the caller's slot still holds the caller's name (the
-  // record is then unflushed); else logs it and writes nothing.
-  Visit SavePlayerRecord();
-  Visit SyncPlayerFile();
-  void FlushPlayerFile();  // one try, no retry
-  StepResult<RecordRead> ReadRecordAt(const std::string& name, int number, std::string& bytes);
 
   // Errors, the error log and every way out. The ends (StepRunner's
   // FatalEnd and ProgramError, TimeLimitExit) record the end in
@@ -187,13 +177,15 @@ class Door : public KeyWaitClient, public StepRunner {
   void ReleaseLine();
 
 
-  // False when the slot no longer holds the caller.
-  StepResult<bool> WriteCallerSlot(std::string_view bytes);
-  bool SlotHoldsCaller(DosFile& file, int64_t at);
+  // The caller's record saved; a slot that no longer holds the caller is
+  // logged, and nothing is written.
+  Visit SavePlayerRecord();
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
   std::string ErrorLogPath();
   // Declared after State: it reads the inputs that State holds.
   DropFile dropFile_;
+  // The caller's record in the host game's player file.
+  PlayerFile players_;
 };

@@ -1,7 +1,9 @@
 // The exit plan: every end of the run, run once at the top.
+#include <string>
 #include <utility>
 
 #include "door/Door.h"
+#include "door/PlayerRecord.h"
 
 void Door::ClearLocalConsole() {
   VideoMemory& video = Host.Video();
@@ -17,12 +19,20 @@ Visit Door::SaveCallerData() {
   // Right after the record, before the drop file: a full game disk, or a
   // host that kills us a moment after its signal, must not cost what the
   // shop does once the record is back (the visit's date).
-  if (State.Run.RecordUnflushed && afterRecordWritten_ && afterRecordWritten_(State.Run.RecordChanged) == Visit::Ended)
+  if (players_.Unflushed() && afterRecordWritten_ && afterRecordWritten_(players_.Changed()) == Visit::Ended)
     return Visit::Ended;
   if (dropFile_.Rewrite(State.Drop.FairyFlag, State.Time.Left()) == Visit::Ended) return Visit::Ended;
-  if (State.Run.RecordUnflushed && SyncPlayerFile() == Visit::Ended) return Visit::Ended;
+  if (players_.Unflushed() && players_.Sync() == Visit::Ended) return Visit::Ended;
   State.Run.CallerDataSaved = true;
   return Visit::Stay;
+}
+
+Visit Door::SavePlayerRecord() {
+  StepResult<bool> written = players_.Save(State.Drop.DropPlayerName);
+  if (!written || *written) return written.Flow();
+  std::string message = players_.Path() + " record " + std::to_string(players_.RecordNumber()) +
+                        " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
+  return AppendErrorLog(message).Flow();
 }
 
 DoorExit Door::Exit(WriteBack ownEnd) {
@@ -98,7 +108,7 @@ Visit Door::RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries) {
       // Written with the usual waits or not at all.
       return writeBack == WriteBack::CallerData && tries == StepTries::FileAccess ? SaveCallerData() : Visit::Stay;
     case CloseStep::RecordFlush:
-      return State.Run.RecordUnflushed ? fileStep([&] { FlushPlayerFile(); }) : Visit::Stay;
+      return players_.Unflushed() ? fileStep([&] { players_.Flush(); }) : Visit::Stay;
     case CloseStep::GameDirectory:
       return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Visit::Stay;
   }

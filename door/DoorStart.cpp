@@ -71,11 +71,11 @@ Visit Door::StartDoor() {
   // The node's console can be watched from here on (pawnshop-admin watch).
   std::string unshared = Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
   if (!unshared.empty() && AppendErrorLog(unshared).Ended()) return Visit::Ended;
-  if (LoadPlayerRecord() == Visit::Ended) return Visit::Ended;
-  if (!PlayerNamesMatch(State.Drop.DropPlayerName, State.Player.PlayerName))
+  if (players_.Load(State.Drop.PlayerNumber) == Visit::Ended) return Visit::Ended;
+  if (!PlayerNamesMatch(State.Drop.DropPlayerName, players_.Record().PlayerName))
     return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
   State.Run.RecordLoaded = true;
-  Status.SetCaller(State.Player.CallerName);
+  Status.SetCaller(players_.Record().CallerName);
   if (State.Drop.PortNumber == 0) {
     State.Run.LocalMode = true;
   } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
@@ -85,7 +85,7 @@ Visit Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), State.Player); }).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
   return RunStep(FileStep, [&] { DosChangeDirectory(State.Command.DoorPath); }).Flow();
 }
 
@@ -139,8 +139,8 @@ Visit Door::ReadConfiguration(const std::string& name) {
   };
   if (RunStep(ProgramStep, parse).Ended()) return Visit::Ended;
   read->File.Close();
-  State.PlayerFilePath = State.Config.GameDirectory + "PLAYER.DAT";
-  if (!FileExists(State.PlayerFilePath))
+  players_.Locate(State.Config.GameDirectory + "PLAYER.DAT", State.Setup.LockBoundMs);
+  if (!FileExists(players_.Path()))
     return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
   State.Run.ConfigLoaded = true;
   return Visit::Stay;

@@ -1,7 +1,8 @@
 #pragma once
 // The framework's state for one run: the inputs as parsed (command line,
-// node configuration, drop file), the line as set up, the caller's record and
-// time, and the flags of the run.
+// node configuration, drop file), the line as set up, the caller's time, and
+// the flags of the run. The caller's record is the player file's
+// (PlayerFile.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@
 #include "door/DoorSetup.h"
 #include "door/DropFileFormat.h"
 #include "door/EndRequest.h"
-#include "door/PlayerRecord.h"
 #include "door/TimeLimits.h"
 
 // The caller's line as InitPort set it up from the inputs.
@@ -32,8 +32,6 @@ struct RunFlags {
   bool Ending = false;           // an end is recorded or the exit runs: signals and carrier loss start no other
   std::optional<EndRequest> End;  // the end met, until the exit takes it
   bool CallerDataSaved = false;  // record and drop file are written back
-  bool RecordUnflushed = false;  // the record is written, not yet flushed to the disk
-  bool RecordChanged = false;    // the record written back differs from the one loaded
   bool WriteBackRefused = false; // the caller's visit on another node owns them
   int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
 };
@@ -49,12 +47,6 @@ struct DoorState {
 
   LineSettings Port;
   RunFlags Run;
-
-  // The caller's record.
-  int16_t RecordNumber = 0;
-  std::string PlayerFilePath;
-  PlayerRecord Player;
-  PlayerRecord PlayerAsLoaded;  // what the visit changed is judged against it
 
   TimeLimits Time;
 };

@@ -12,7 +12,7 @@ void Door::WaitBegins() {
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
-  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), State.Player); }).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(Status.Caller()), State.Time.Left());
   if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);

@@ -1,11 +1,12 @@
 // The host game's player file PLAYER.DAT: fixed 236-byte records, shared by
 // every node. Each read and write takes a short lock on the caller's range.
+#include "door/PlayerFile.h"
 
 #include <limits>
+#include <utility>
 
-#include "door/Door.h"
 #include "door/FileExists.h"
-#include "door/Text.h"
+#include "platform/DosFiles.h"
 
 namespace {
 constexpr int64_t kRecordSize = PlayerRecord::Size;
@@ -15,16 +16,28 @@ int64_t RecordOffset(int number) {
   return (number - 1) * kRecordSize;
 }
 
+// The name check of start-up, on the slot as it is now.
+bool SlotHoldsCaller(DosFile& file, int64_t at, std::string_view callerName) {
+  if (at / kRecordSize + 1 > PlayerRecordCount(file.Length())) return false;
+  std::string bytes = file.ReadAt(at, kRecordSize);
+  return !bytes.empty() && PlayerNamesMatch(callerName, DecodePlayerRecord(bytes).PlayerName);
+}
+
 }  // namespace
 
-StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, std::string& bytes) {
-  if (!FileExists(name)) return RecordRead::NoFile;
-  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(name, OpenMode::Random); });
+void PlayerFile::Locate(std::string path, int lockBoundMs) {
+  path_ = std::move(path);
+  lockBoundMs_ = lockBoundMs;
+}
+
+StepResult<PlayerFile::RecordRead> PlayerFile::ReadRecordAt(std::string& bytes) {
+  if (!FileExists(path_)) return RecordRead::NoFile;
+  StepResult<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
   if (!file) return StepEnd::Ended;
-  StepResult<RecordRead> result = RunStep(FileStep, [&] {
-    if (number > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
-    int64_t at = RecordOffset(number);
-    file->Lock(at, kRecordSize, false, State.Setup.LockBoundMs);
+  StepResult<RecordRead> result = steps_.RunStep(FileStep, [&] {
+    if (recordNumber_ > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
+    int64_t at = RecordOffset(recordNumber_);
+    file->Lock(at, kRecordSize, false, lockBoundMs_);
     bytes = file->ReadAt(at, kRecordSize);
     file->Unlock(at, kRecordSize);
     return RecordRead::Done;
@@ -33,17 +46,17 @@ StepResult<RecordRead> Door::ReadRecordAt(const std::string& name, int number, s
   return result;
 }
 
-Visit Door::LoadPlayerRecord() {
-  auto doing = Doing("loading the caller's record");
-  StepResult<int16_t> recordNumber = RunStep(ProgramStep, [&] {
-    int number = State.Drop.PlayerNumber + 1;
+Visit PlayerFile::Load(int playerNumber) {
+  auto doing = steps_.Doing("loading the caller's record");
+  StepResult<int16_t> recordNumber = steps_.RunStep(ProgramStep, [&] {
+    int number = playerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     return static_cast<int16_t>(number);
   });
   if (!recordNumber) return Visit::Ended;
-  State.RecordNumber = *recordNumber;
+  recordNumber_ = *recordNumber;
   std::string bytes;
-  StepResult<RecordRead> read = ReadRecordAt(State.PlayerFilePath, State.RecordNumber, bytes);
+  StepResult<RecordRead> read = ReadRecordAt(bytes);
   if (!read) return Visit::Ended;
   switch (*read) {
     case RecordRead::Done:
@@ -51,44 +64,40 @@ Visit Door::LoadPlayerRecord() {
     // No record to decode: the error of a record without its length byte.
     case RecordRead::PastTheEnd:
     case RecordRead::NoFile:
-      return ProgramError(ErrorNumber::InvalidArgument);
+      return steps_.ProgramError(ErrorNumber::InvalidArgument);
   }
-  StepResult<PlayerRecord> player = RunStep(ProgramStep, [&] { return DecodePlayerRecord(bytes); });
+  StepResult<PlayerRecord> player = steps_.RunStep(ProgramStep, [&] { return DecodePlayerRecord(bytes); });
   if (!player) return Visit::Ended;
-  State.Player = State.PlayerAsLoaded = *player;
+  record_ = asLoaded_ = *player;
   return Visit::Stay;
 }
 
 // The host game may have moved or cut its records since start-up: the slot
 // is read again under the write lock and written only while it still holds
 // the caller, so another player's record is never overwritten.
-Visit Door::SavePlayerRecord() {
-  auto doing = Doing("saving the caller's record");
-  StepResult<std::string> bytes = RunStep(ProgramStep, [&] { return EncodePlayerRecord(State.Player); });
-  if (!bytes) return Visit::Ended;
+StepResult<bool> PlayerFile::Save(std::string_view callerName) {
+  auto doing = steps_.Doing("saving the caller's record");
+  StepResult<std::string> bytes = steps_.RunStep(ProgramStep, [&] { return EncodePlayerRecord(record_); });
+  if (!bytes) return StepEnd::Ended;
   // As the door writes them: bytes it only normalised are no change.
-  StepResult<bool> changed = RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(State.PlayerAsLoaded); });
-  if (!changed) return Visit::Ended;
+  StepResult<bool> changed = steps_.RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(asLoaded_); });
+  if (!changed) return StepEnd::Ended;
   StepResult<bool> written = false;
-  if (FileExists(State.PlayerFilePath)) written = WriteCallerSlot(*bytes);
-  if (!written) return Visit::Ended;
-  if (*written) {
-    State.Run.RecordUnflushed = true;
-    State.Run.RecordChanged = *changed;
-    return Visit::Stay;
+  if (FileExists(path_)) written = WriteCallerSlot(*bytes, callerName);
+  if (written && *written) {
+    unflushed_ = true;
+    changed_ = *changed;
   }
-  std::string message = State.PlayerFilePath + " record " + std::to_string(State.RecordNumber) +
-                        " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
-  return AppendErrorLog(message).Flow();
+  return written;
 }
 
-StepResult<bool> Door::WriteCallerSlot(std::string_view bytes) {
-  StepResult<DosFile> file = RunStep(FileStep, [&] { return DosFile::Open(State.PlayerFilePath, OpenMode::Random); });
+StepResult<bool> PlayerFile::WriteCallerSlot(std::string_view bytes, std::string_view callerName) {
+  StepResult<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
   if (!file) return StepEnd::Ended;
-  StepResult<bool> written = RunStep(FileStep, [&] {
-    int64_t at = RecordOffset(State.RecordNumber);
-    file->Lock(at, kRecordSize, true, State.Setup.LockBoundMs);
-    bool caller = SlotHoldsCaller(*file, at);
+  StepResult<bool> written = steps_.RunStep(FileStep, [&] {
+    int64_t at = RecordOffset(recordNumber_);
+    file->Lock(at, kRecordSize, true, lockBoundMs_);
+    bool caller = SlotHoldsCaller(*file, at, callerName);
     if (caller) file->WriteWholeAt(at, bytes);  // the whole record in one write
     file->Unlock(at, kRecordSize);
     return caller;
@@ -97,23 +106,16 @@ StepResult<bool> Door::WriteCallerSlot(std::string_view bytes) {
   return written;
 }
 
-// The name check of start-up, on the slot as it is now.
-bool Door::SlotHoldsCaller(DosFile& file, int64_t at) {
-  if (at / kRecordSize + 1 > PlayerRecordCount(file.Length())) return false;
-  std::string bytes = file.ReadAt(at, kRecordSize);
-  return !bytes.empty() && PlayerNamesMatch(State.Drop.DropPlayerName, DecodePlayerRecord(bytes).PlayerName);
-}
-
 // Once written, the record survives the process being killed; the flush to
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
-Visit Door::SyncPlayerFile() {
-  return RunStep(FileStep, [&] { FlushPlayerFile(); }).Flow();
+Visit PlayerFile::Sync() {
+  return steps_.RunStep(FileStep, [&] { Flush(); }).Flow();
 }
 
-void Door::FlushPlayerFile() {
-  DosFile file = DosFile::Open(State.PlayerFilePath, OpenMode::Random);
-  Host.SyncToDisk(file);
+void PlayerFile::Flush() {
+  DosFile file = DosFile::Open(path_, OpenMode::Random);
+  sync_.SyncToDisk(file);
   file.Close();
-  State.Run.RecordUnflushed = false;
+  unflushed_ = false;
 }

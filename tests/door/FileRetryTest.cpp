@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DoorTestSupport.h"
+#include "door/PlayerFile.h"
 
 namespace {
 using namespace doortest;
@@ -17,9 +18,10 @@ class FileRetryTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    // As the start-up reads them: the player file's place and the log's.
+    // As the start-up reads them: the log's place, and the player file's.
     ASSERT_EQ(door.ParseCommandLine(), Visit::Stay);
     ASSERT_EQ(door.ReadConfiguration(door.Command().NodeConfigFile), Visit::Stay);
+    players.Locate(PlayerPath(), setup.LockBoundMs);
     holder = DosFile::Open(PlayerPath(), OpenMode::Random);
     holder.Lock(0, 236, true);
     start = host.clock.MsSinceEpochStart();
@@ -29,6 +31,8 @@ class FileRetryTest : public DoorTest {
       if (releaseAfterMs >= 0 && p.clock.MsSinceEpochStart() - start >= releaseAfterMs) holder.Close();
     };
   }
+  // The caller's record read with the door's steps, as start-up reads it.
+  PlayerFile players{door, host};
   DosFile holder;
   int64_t start = 0;
   int releaseAfterMs = -1;
@@ -37,8 +41,8 @@ class FileRetryTest : public DoorTest {
 
 TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
   releaseAfterMs = 3000;
-  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
-  EXPECT_EQ(TrimRight(door.Player().PlayerName), "Bob");
+  ASSERT_FALSE(Run([&] { return players.Load(0); }).has_value());
+  EXPECT_EQ(TrimRight(players.Record().PlayerName), "Bob");
   rows.push_back(Trimmed(host.video, 25));
   EXPECT_EQ(rows, (std::vector<std::string>{"", "Waiting for file access # 1 (70)",
                                             "Waiting for file access # 2 (70)",
@@ -50,7 +54,7 @@ TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
 TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
   int16_t status = 0;
   host.line.OpenPort(1, status, 8, 0, 0, 0, true);
-  std::optional<DoorExit> exit = Run([&] { return door.LoadPlayerRecord(); });
+  std::optional<DoorExit> exit = Run([&] { return players.Load(0); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   // Seen before the next wait: messages 1 to 5; the sixth wait is followed
@@ -72,21 +76,18 @@ TEST_F(FileRetryTest, ALockOnAnotherRecordDoesNotHinder) {
   WritePlayers({DoorFixture::MakePlayer("Eve", "Eve"), DoorFixture::MakePlayer("Bob", "Bob the Caller")});
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
-  drop[1] = "1";  // the caller is record 2
-  WriteDrop();
-  ASSERT_EQ(door.ReadDropFile(), Visit::Stay);
-  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
-  EXPECT_EQ(TrimRight(door.Player().PlayerName), "Bob");
+  ASSERT_FALSE(Run([&] { return players.Load(1); }).has_value());  // the caller is record 2
+  EXPECT_EQ(TrimRight(players.Record().PlayerName), "Bob");
   EXPECT_EQ(host.sleptMs, 0);
 }
 
 TEST_F(FileRetryTest, EachOpenGetsItsOwnSixRetries) {
   releaseAfterMs = 5000;
-  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return players.Load(0); }).has_value());
   holder = DosFile::Open(PlayerPath(), OpenMode::Random);
   holder.Lock(0, 236, true);
   start = host.clock.MsSinceEpochStart();
-  ASSERT_FALSE(Run([&] { return door.LoadPlayerRecord(); }).has_value());
+  ASSERT_FALSE(Run([&] { return players.Load(0); }).has_value());
   EXPECT_EQ(host.sleptMs, 10000);
 }
 
