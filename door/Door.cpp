@@ -5,8 +5,10 @@
 Door::Door(Platform& platform)
     : Host(platform),
       Term(platform, *this),
-      Status(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
-             State.Command.DebugStatus),
+      statusLine_(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
+                  State.Command.DebugStatus),
+      errorLog_(*this, platform.GetClock(), platform, State.Config.FrameworkDirectory, State.Command.NodeNumber,
+                State.Setup.LockBoundMs),
       dropFile_(*this, platform, State.Config, State.Command),
       players_(*this, platform) {}
 

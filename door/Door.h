@@ -1,8 +1,8 @@
 #pragma once
 // The door framework: everything that ties the program to the BBS and to the
 // host game. One Door object owns the run's state, the terminal and the
-// small pieces it drives (the status line, the drop file, the caller's
-// record in the player file).
+// small pieces it drives (the status line, the error log, the drop file,
+// the caller's record in the player file).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +14,7 @@
 
 #include "door/DoorState.h"
 #include "door/DropFile.h"
+#include "door/ErrorLog.h"
 #include "door/PlayerFile.h"
 #include "door/StatusLine.h"
 #include "door/StepRunner.h"
@@ -93,16 +94,14 @@ class Door : public KeyWaitClient, public StepRunner {
   // a visit of the same caller on another node.
   void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
   void ReturnToGameDirectory();
-  // The line to the system log, with the node: for a log that cannot be
-  // written, never the caller's line.
-  void LogToSystem(const std::string& message);
-  // Appends the line to the error log; GivenUp when the log could not be
-  // written within its tries (the usual ones, or one), and the line then
-  // goes to the system log. The log itself never ends the run: a log that
-  // cannot be written must not cost the caller's visit (but a wait for it
-  // may meet an end). `beforeWait` runs before each wait for the log.
+  // Appends the line to the error log (ErrorLog::Append): GivenUp when the
+  // log could not be written within its tries, and the line then went to
+  // the system log. A log that cannot be written must not cost the caller's
+  // visit, but a wait for it may meet an end.
   StepResult<void> AppendErrorLog(const std::string& message, StepTries tries = StepTries::FileAccess,
-                                  const std::function<Visit()>& beforeWait = {});
+                                  const std::function<Visit()>& beforeWait = {}) {
+    return errorLog_.Append(message, tries, beforeWait);
+  }
 
   // The caller's time, counted by the clock.
   ClockReading ReadClocks();
@@ -143,7 +142,9 @@ class Door : public KeyWaitClient, public StepRunner {
   Platform& Host;
   Terminal Term;
   // The sysop's status line on row 25.
-  StatusLine Status;
+  StatusLine statusLine_;
+  // BRIMOX.ERR, and the system log when it cannot be written.
+  ErrorLog errorLog_;
 
   // KeyWaitClient
   void WaitBegins() override;
@@ -183,7 +184,6 @@ class Door : public KeyWaitClient, public StepRunner {
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
-  std::string ErrorLogPath();
   // Declared after State: it reads the inputs that State holds.
   DropFile dropFile_;
   // The caller's record in the host game's player file.

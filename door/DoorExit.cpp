@@ -75,7 +75,7 @@ std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
   // that has just been given up is not waited on again.
   StepResult<void> logged = end.Note.empty() ? StepResult<void>() : AppendErrorLog(end.Note, tries, save);
   if (logged) logged = AppendErrorLog(end.Message, tries, save);
-  if (logged.GivenUp() && !end.Note.empty()) LogToSystem(end.Message);
+  if (logged.GivenUp() && !end.Note.empty()) errorLog_.ToSystem(end.Message);
   if (logged.Ended() || save() == Visit::Ended) return TakeEnd();
   return std::nullopt;
 }

@@ -75,7 +75,7 @@ Visit Door::StartDoor() {
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, players_.Record().PlayerName))
     return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
   State.Run.RecordLoaded = true;
-  Status.SetCaller(players_.Record().CallerName);
+  statusLine_.SetCaller(players_.Record().CallerName);
   if (State.Drop.PortNumber == 0) {
     State.Run.LocalMode = true;
   } else if (InitPort() == Visit::Ended || DetectAnsi() == Visit::Ended) {
@@ -85,7 +85,7 @@ Visit Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
   return RunStep(FileStep, [&] { DosChangeDirectory(State.Command.DoorPath); }).Flow();
 }
 

@@ -8,7 +8,7 @@ void Door::TellCallerOfError() {
   PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
 }
 
-StepResult<void> Door::LogError(const std::string& message) { return AppendErrorLog(message); }
+StepResult<void> Door::LogError(const std::string& message) { return errorLog_.Append(message); }
 
 Visit Door::WaitBeforeRetry(int e, int retries) {
   if (Wait(1000) == Visit::Ended) return Visit::Ended;

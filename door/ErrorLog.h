@@ -1,9 +1,50 @@
 #pragma once
-// The error log BRIMOX.ERR: one line per fatal condition.
+// The error log BRIMOX.ERR: one line per fatal condition, and the log
+// itself as the door appends to it.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "door/StepRunner.h"
 #include "platform/Clock.h"
+#include "platform/SystemLogSink.h"
 
 // MM-DD-YYYY-HH:MM:SS, the message, CR LF.
 std::string ErrorLogLine(const LocalTime& time, std::string_view message);
+
+// The door's error log: where it lies, a line appended with its tries
+// (locked against the other nodes), the system log when it cannot be
+// written. The framework directory, the node and the lock bound are read
+// as they stand at each line: a line logged before the configuration is
+// read goes to the current directory.
+class ErrorLog {
+ public:
+  ErrorLog(StepRunner& steps, Clock& clock, SystemLogSink& systemLog, const std::string& frameworkDirectory,
+           const int16_t& node, const int& lockBoundMs)
+      : steps_(steps),
+        clock_(clock),
+        systemLog_(systemLog),
+        frameworkDirectory_(frameworkDirectory),
+        node_(node),
+        lockBoundMs_(lockBoundMs) {}
+
+  // Appends the line; GivenUp when the log could not be written within its
+  // tries (the usual ones, or one), and the line then goes to the system
+  // log. The log itself never ends the run (but a wait for it may meet an
+  // end). `beforeWait` runs before each wait for the log.
+  StepResult<void> Append(const std::string& message, StepTries tries = StepTries::FileAccess,
+                          const std::function<Visit()>& beforeWait = {});
+  // The line to the system log, with the node: never the caller's line.
+  void ToSystem(const std::string& message);
+
+ private:
+  std::string Path() const;
+
+  StepRunner& steps_;
+  Clock& clock_;
+  SystemLogSink& systemLog_;
+  const std::string& frameworkDirectory_;
+  const int16_t& node_;
+  const int& lockBoundMs_;
+};

@@ -12,9 +12,9 @@ void Door::WaitBegins() {
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
-  if (RunStep(ProgramStep, [&] { Status.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
   UpdateTimeLeft();
-  if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(Status.Caller()), State.Time.Left());
+  if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(statusLine_.Caller()), State.Time.Left());
   if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);
   if (State.Time.MinutesWaited() >= 3) return TimeLimitExit(TimeLimit::KeyboardTimeOut);
   return Visit::Stay;
@@ -25,7 +25,7 @@ Visit Door::WaitPass() {
 // A pass draws the status line before it counts, so the pass that counted a
 // new minute is followed by one more at once.
 int Door::MillisecondsToNextChange() {
-  if (Status.Behind(State.Time.Left())) return 0;
+  if (statusLine_.Behind(State.Time.Left())) return 0;
   return State.Time.MillisecondsToNextMinute(ReadClocks());
 }
 

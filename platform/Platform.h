@@ -1,7 +1,7 @@
 #pragma once
 // The narrow set of services the door runs on: clock, line, console, waits,
-// termination signals, and the file sync (FileSync.h). Tests supply fakes of
-// all of it.
+// termination signals, the file sync (FileSync.h) and the system log
+// (SystemLogSink.h). Tests supply fakes of all of it.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +11,7 @@
 #include "platform/FileSync.h"
 #include "platform/Line.h"
 #include "platform/NodeLock.h"
+#include "platform/SystemLogSink.h"
 #include "platform/VideoMemory.h"
 
 // Where a wait for input saw something: the places worth a look after it.
@@ -20,7 +21,7 @@ struct InputReady {
   static InputReady Both() { return {true, true}; }
 };
 
-class Platform : public FileSync {
+class Platform : public FileSync, public SystemLogSink {
  public:
   virtual ~Platform() = default;
 
@@ -48,9 +49,6 @@ class Platform : public FileSync {
   // Claims the node number in the door's folder for this run (one door per
   // node); held until the process ends.
   virtual NodeClaim ClaimNode(const std::string& /*doorFolder*/, int /*node*/) { return NodeClaim::Claimed; }
-  // A line of the error log that could not be written there, for the
-  // system log, with the node it comes from.
-  virtual void LogToSystem(std::string_view /*message*/, int /*node*/) {}
   // A line for the person who started the program by hand (standard error),
   // never for the caller.
   virtual void TellOperator(std::string_view /*text*/) {}
