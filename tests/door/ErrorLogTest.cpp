@@ -1,0 +1,108 @@
+// The error log on its own, given only a step runner, a clock and a system
+// log: where a line goes as the inputs stand at that line, the tries it
+// gets, and that only a line given up (never one cut short by an end) goes
+// to the system log.
+#include "door/ErrorLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DoorFixture.h"
+#include "FakePlatform.h"
+#include "FileText.h"
+#include "RecordingSteps.h"
+#include "platform/RuntimeError.h"
+
+namespace {
+using doortest::RecordingSteps;
+
+struct RecordingSystemLog : SystemLogSink {
+  void LogToSystem(std::string_view message, int node) override {
+    lines.push_back(std::to_string(node) + ": " + std::string(message));
+  }
+  std::vector<std::string> lines;
+};
+
+class ErrorLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedCwd = std::filesystem::current_path();
+    std::filesystem::current_path(files.Root);
+    clock.Set(2024, 3, 5, 10, 0, 0);
+    files.WriteConfig();  // BRIMOX1.DAT in the door's folder
+  }
+  void TearDown() override { std::filesystem::current_path(savedCwd); }
+
+  std::string FrameworkLog() const { return files.DoorDir + "/BRIMOX.ERR"; }
+  std::string CurrentDirLog() const { return files.Root + "/BRIMOX.ERR"; }
+
+  DoorFixture files{"errorlog"};
+  std::filesystem::path savedCwd;
+  RecordingSteps steps;
+  FakeClock clock;
+  RecordingSystemLog systemLog;
+  std::string frameworkDirectory;  // as before the configuration is read
+  int16_t node = 0;
+  int lockBoundMs = 5;
+  ErrorLog log{steps, clock, systemLog, frameworkDirectory, node, lockBoundMs};
+};
+
+TEST_F(ErrorLogTest, GoesWhereTheInputsSayAtEachLine) {
+  ASSERT_TRUE(log.Append("before the configuration"));
+  frameworkDirectory = files.DoorDir + "/";
+  ASSERT_TRUE(log.Append("after it"));
+  EXPECT_EQ(files.ReadFile(CurrentDirLog()), "03-05-2024-10:00:00before the configuration\r\n");
+  EXPECT_EQ(files.ReadFile(FrameworkLog()), "03-05-2024-10:00:00after it\r\n");
+  EXPECT_TRUE(steps.waitedFor.empty());
+  EXPECT_TRUE(systemLog.lines.empty());
+}
+
+TEST_F(ErrorLogTest, ALockHeldByAnotherNodeIsWaitedFor) {
+  frameworkDirectory = files.DoorDir + "/";
+  DosFile other = DosFile::Open(FrameworkLog(), OpenMode::Append);
+  other.Lock(0, 0, true);
+  int waits = 0;
+  ASSERT_TRUE(log.Append("a line", StepTries::FileAccess, [&] {
+    if (++waits == 2) other.Close();
+    return Visit::Stay;
+  }));
+  EXPECT_EQ(steps.waitedFor, (std::vector<int>{ErrorNumber::PermissionDenied, ErrorNumber::PermissionDenied}));
+  EXPECT_EQ(files.ReadFile(FrameworkLog()), "03-05-2024-10:00:00a line\r\n");
+}
+
+struct Unwritable {
+  const char* name;
+  StepTries tries;
+  bool endBeforeWait;
+  size_t waits;
+  StepEnd result;
+  bool toSystemLog;
+};
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableErrorLogTest : public ErrorLogTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(UnwritableErrorLogTest, GivesUpToTheSystemLogUnlessAnEndCutItShort) {
+  const Unwritable& c = GetParam();
+  frameworkDirectory = files.DoorDir + "/";
+  std::filesystem::create_directory(FrameworkLog());  // holds for root too
+  node = 3;
+  StepResult<void> written =
+      log.Append("a line", c.tries, [&] { return c.endBeforeWait ? Visit::Ended : Visit::Stay; });
+  EXPECT_EQ(written.GivenUp(), c.result == StepEnd::GivenUp);
+  EXPECT_EQ(written.Ended(), c.result == StepEnd::Ended);
+  EXPECT_EQ(steps.waitedFor.size(), c.waits);
+  EXPECT_EQ(systemLog.lines, c.toSystemLog ? std::vector<std::string>{"3: a line"} : std::vector<std::string>{});
+  EXPECT_FALSE(steps.end.has_value()) << "the log never ends the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ErrorLog, UnwritableErrorLogTest,
+    ::testing::Values(Unwritable{"SixWaitsThenGivenUp", StepTries::FileAccess, false, 6, StepEnd::GivenUp, true},
+                      Unwritable{"OneTryWaitsForNothing", StepTries::Once, false, 0, StepEnd::GivenUp, true},
+                      Unwritable{"AnEndBeforeTheWait", StepTries::FileAccess, true, 0, StepEnd::Ended, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
