@@ -8,9 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "door/DoorState.h"
 #include "door/DropFile.h"
@@ -31,7 +29,6 @@ struct DoorExit {
   int Flag = 0;  // 1 when the caller's data was written back
 };
 
-
 class Door : public KeyWaitClient, public StepRunner {
  public:
   explicit Door(Platform& platform);
@@ -49,7 +46,7 @@ class Door : public KeyWaitClient, public StepRunner {
   std::optional<LineSettings> OpenedPort() const {
     return State.Run.PortOpened ? std::optional<LineSettings>(State.Port) : std::nullopt;
   }
-  const std::optional<EndRequest>& PendingEnd() const { return State.Run.End; }
+  const std::optional<EndRequest>& RecordedEnd() const { return State.Run.End; }
   // The caller's record as the visit has changed it so far.
   PlayerRecord& Player() { return players_.Record(); }
   const PlayerRecord& Player() const { return players_.Record(); }
@@ -108,7 +105,7 @@ class Door : public KeyWaitClient, public StepRunner {
   void UpdateTimeLeft();
   Visit TimeLimitExit(TimeLimit limit);
 
-  // Keys and lines, through the terminal; none when the visit ended during
+  // Keys and lines, through the terminal; Ended when the visit ended during
   // the wait.
   WaitResult<KeyPress> GetKey() { return Term.Input.GetKey(); }
   WaitResult<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
@@ -176,7 +173,6 @@ class Door : public KeyWaitClient, public StepRunner {
   WriteBack CloseFiles(WriteBack writeBack);
   Visit RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries);
   void ReleaseLine();
-
 
   // The caller's record saved; a slot that no longer holds the caller is
   // logged, and nothing is written.

@@ -103,7 +103,7 @@ class DoorTest : public ::testing::Test {
     if (!EndRecorded()) return std::nullopt;
     return door.Exit(WriteBack::Nothing);
   }
-  bool EndRecorded() const { return door.PendingEnd().has_value(); }
+  bool EndRecorded() const { return door.RecordedEnd().has_value(); }
   static bool Ended(Visit visit) { return visit == Visit::Ended; }
   template <typename T>
   static bool Ended(const WaitResult<T>& key) {

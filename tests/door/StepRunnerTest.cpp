@@ -54,7 +54,7 @@ TEST_P(StepRunnerTest, FollowsItsPolicy) {
   EXPECT_EQ(host.sleptMs, c.sleptMs);
   std::string log = CurrentDirLog();
   EXPECT_EQ(log.empty() ? "" : log.substr(19), c.logged);
-  const std::optional<EndRequest>& end = door.PendingEnd();
+  const std::optional<EndRequest>& end = door.RecordedEnd();
   EXPECT_EQ(end ? end->Message : "", c.ends);
   if (end) {
     EXPECT_EQ(end->Note, "the note");  // logged on the line before

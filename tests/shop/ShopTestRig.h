@@ -67,7 +67,7 @@ class ShopTest : public ::testing::Test {
     }
     return door.Exit(WriteBack::Nothing);
   }
-  bool EndRecorded() const { return door.PendingEnd().has_value(); }
+  bool EndRecorded() const { return door.RecordedEnd().has_value(); }
   // The caller types these keys, one per wait; '\r' is Enter.
   void Type(std::string_view keys);
   void Draws(std::initializer_list<float> values) { draws.insert(draws.end(), values); }
