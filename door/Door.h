@@ -32,6 +32,9 @@ struct DoorExit {
 class Door : public KeyWaitClient, public StepRunner {
  public:
   explicit Door(Platform& platform);
+  // Its pieces hold references into its own state: never copied or moved.
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
   // What the program hands the door before StartDoor; each call replaces
   // the whole of it.
