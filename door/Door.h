@@ -154,6 +154,8 @@ class Door : public KeyWaitClient, public StepRunner {
 
   std::function<Visit(bool changed)> afterRecordWritten_;
   int MillisecondsToNextChange() override;
+  // The sysop's status line redrawn when it would show something new.
+  Visit ShowStatusLine();
 
   // StepRunner
   Visit RequestEnd(EndRequest end) override;

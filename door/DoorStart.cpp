@@ -85,7 +85,7 @@ Visit Door::StartDoor() {
   }
   if (Term.AnsiMode == 1) PrintInColor(0, 0, 0, "\x1b[0;40;37m", LineEnd::None);
   ClearScreen();
-  if (RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
+  if (ShowStatusLine() == Visit::Ended) return Visit::Ended;
   return RunStep(FileStep, [&] { DosChangeDirectory(State.Command.DoorPath); }).Flow();
 }
 

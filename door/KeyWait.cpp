@@ -12,12 +12,18 @@ void Door::WaitBegins() {
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
-  if (RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Ended()) return Visit::Ended;
+  if (ShowStatusLine() == Visit::Ended) return Visit::Ended;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(statusLine_.Caller()), State.Time.Left());
   if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);
   if (State.Time.MinutesWaited() >= 3) return TimeLimitExit(TimeLimit::KeyboardTimeOut);
   return Visit::Stay;
+}
+
+// Row 25 from the minutes left and the record, as a program step: a bad
+// /DB field ends the run.
+Visit Door::ShowStatusLine() {
+  return RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Flow();
 }
 
 // The status line, the node's description and both limits count whole
