@@ -29,6 +29,7 @@ struct AdminCommand {
 
 extern const AdminCommand DemoCommand;
 extern const AdminCommand PlayerShowCommand;
+extern const AdminCommand PlayerSetCommand;
 extern const AdminCommand RegisterListCommand;
 extern const AdminCommand RegisterForgetCommand;
 extern const AdminCommand ConfigCheckCommand;

@@ -11,7 +11,8 @@
 
 namespace {
 
-const AdminCommand* const Commands[] = {&DemoCommand, &PlayerShowCommand, &RegisterListCommand,
+const AdminCommand* const Commands[] = {&DemoCommand, &PlayerShowCommand, &PlayerSetCommand,
+                                        &RegisterListCommand,
                                         &RegisterForgetCommand, &ConfigCheckCommand, &NodesCommand,
                                         &WatchCommand};
 
