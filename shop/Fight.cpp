@@ -36,22 +36,26 @@ Visit Shop::FightShopkeeper() {
 }
 
 // A fight ends only with the caller leaving: by escape, defeat or victory.
+// It counts as the day's visit from here on, however it ends.
 Visit Shop::RunFight() {
+  State.FightBegun = true;
   tamHitPoints_ = Fight::TamStartHitPoints;
   if (Player().Level < Fight::SurpriseLevelLimit) {
+    // Settled as it is announced: hanging up at this prompt must not dodge the blow.
+    Blows surprise = SettleExchange(true);
     BlankLines(1);
     Print("|12|Tam's skill allows him to catch you by surprise!");
     BlankLines(1);
     if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
     BlankLines(1);
-    if (Visit after = Exchange(true); after != Visit::Stay) return after;
+    if (Visit after = ShowExchange(surprise); after != Visit::Stay) return after;
   }
   for (;;) {
     ShowFightMenu();
     WaitResult<KeyPress> key = Key();
     if (key.Ended()) return Visit::Ended;
     Visit after = Visit::Stay;
-    if (KeyIs(*key, 'A')) after = Exchange(false);
+    if (KeyIs(*key, 'A')) after = ShowExchange(SettleExchange(false));
     else if (KeyIs(*key, 'R')) after = RunAway();
     if (after != Visit::Stay) return after;
   }
@@ -69,31 +73,51 @@ void Shop::ShowFightMenu() {
   BlankLines(1);
 }
 
-Visit Shop::Exchange(bool surprised) {
+// Every draw of the exchange, in the order the blows are shown; Tam's blow
+// goes on the record before any of its prompts.
+Shop::Blows Shop::SettleExchange(bool surprised) {
+  Blows b;
+  b.Surprised = surprised;
   // Both factors are drawn, also when only Tam strikes.
   double f1 = DamageFactor();
   double f2 = DamageFactor();
-  int16_t callerDamage = CallerDamage(Player().Strength, f1);
-  int16_t tamDamage = TamDamage(Player().Defence, f2);
+  b.CallerDamage = CallerDamage(Player().Strength, f1);
+  b.TamDamage = TamDamage(Player().Defence, f2);
   if (!surprised) {
-    bool hit = CallerLands(Player().Strength, random_->Next());
-    Print(hit ? HitText("|12|You hit Tam for |15|", callerDamage) : "|12|You miss Tam completely!");
-    BlankLines(1);
-    if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
-    if (hit) tamHitPoints_ = ClampToInt16(int64_t{tamHitPoints_} - callerDamage);
-    if (tamHitPoints_ < 0) return Victory();
+    b.CallerHits = CallerLands(Player().Strength, random_->Next());
+    int64_t left = int64_t{tamHitPoints_} - (b.CallerHits ? b.CallerDamage : 0);
+    b.TamFalls = left < 0;
+    if (b.TamFalls) return b;
   }
-  bool hit = TamLands(Player().Defence, random_->Next());
-  Print(hit ? HitText("|12|Tam hits you for |15|", tamDamage) : "|12|Tam misses you completely!");
-  BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
-  return hit ? TamStrikes(tamDamage) : Visit::Stay;
+  b.TamHits = TamLands(Player().Defence, random_->Next());
+  if (b.TamHits) TakeBlow(b.TamDamage);
+  return b;
 }
 
-Visit Shop::TamStrikes(int16_t damage) {
-  Player().HitPoints = ClampToInt16(int64_t{Player().HitPoints} - damage);
-  return Player().HitPoints < 0 ? Defeat() : Visit::Stay;
+Visit Shop::ShowExchange(const Blows& b) {
+  if (!b.Surprised) {
+    Print(b.CallerHits ? HitText("|12|You hit Tam for |15|", b.CallerDamage) : "|12|You miss Tam completely!");
+    BlankLines(1);
+    if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
+    if (b.CallerHits) tamHitPoints_ = ClampToInt16(int64_t{tamHitPoints_} - b.CallerDamage);
+    if (b.TamFalls) return Victory();
+  }
+  Print(b.TamHits ? HitText("|12|Tam hits you for |15|", b.TamDamage) : "|12|Tam misses you completely!");
+  BlankLines(1);
+  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
+  return AfterTamsBlow();
 }
+
+// A fatal blow takes the defeat's losses with it, before the caller sees them.
+void Shop::TakeBlow(int16_t damage) {
+  Player().HitPoints = ClampToInt16(int64_t{Player().HitPoints} - damage);
+  if (Player().HitPoints >= 0) return;
+  Player().GoldOnHand = 0;
+  Player().Experience = ExperienceAfterDefeat(Player().Experience);
+  Player().DefeatCode = Fight::DefeatCode;
+}
+
+Visit Shop::AfterTamsBlow() { return Player().HitPoints < 0 ? Defeat() : Visit::Stay; }
 
 Visit Shop::RunAway() {
   if (Escapes(random_->Next())) {
@@ -103,6 +127,8 @@ Visit Shop::RunAway() {
     return LeaveAfter(PromptAndWait(kContinue));
   }
   int16_t damage = TamDamage(Player().Defence, DamageFactor());
+  // This blow always lands, and is taken as it is announced.
+  TakeBlow(damage);
   Print("|12|Tam catches up to you and hits you from behind!");
   BlankLines(1);
   if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
@@ -110,8 +136,7 @@ Visit Shop::RunAway() {
   Print(HitText("|12|Tam hits you for |15|", damage));
   BlankLines(1);
   if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
-  // This blow always lands.
-  return TamStrikes(damage);
+  return AfterTamsBlow();
 }
 
 Visit Shop::Victory() {
@@ -141,10 +166,7 @@ Visit Shop::Defeat() {
   BlankLines(1);
   Print("|9|Sadly, you have been defeated...you lose all of your gold on hand,");
   Print("|9|and ten percent of your experience. Goodbye, warrior.");
-  Player().GoldOnHand = 0;
-  Player().Experience = ExperienceAfterDefeat(Player().Experience);
   BlankLines(1);
-  if (PromptAndWait(kContinue) == Visit::Ended) return Visit::Ended;
-  Player().DefeatCode = Fight::DefeatCode;
-  return Visit::LeaveShop;
+  // The losses went on the record with the blow (TakeBlow).
+  return LeaveAfter(PromptAndWait(kContinue));
 }

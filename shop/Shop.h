@@ -92,12 +92,23 @@ class Shop {
   StepResult<std::vector<std::string>> OwnTipAdvert();
 
   // Fight.
+  // One exchange of blows as drawn, before it is shown.
+  struct Blows {
+    bool Surprised = false;  // only Tam strikes
+    int16_t CallerDamage = 0;
+    int16_t TamDamage = 0;
+    bool CallerHits = false;
+    bool TamFalls = false;  // the caller's blow beats Tam: he does not strike
+    bool TamHits = false;
+  };
   Visit RunFight();
   void ShowFightMenu();
-  // One exchange of blows: LeaveShop once either side has fallen.
-  Visit Exchange(bool surprised);
+  Blows SettleExchange(bool surprised);
+  // LeaveShop once either side has fallen.
+  Visit ShowExchange(const Blows& blows);
   Visit RunAway();
-  Visit TamStrikes(int16_t damage);
+  void TakeBlow(int16_t damage);
+  Visit AfterTamsBlow();
   Visit Victory();
   Visit Defeat();
   double DamageFactor();

@@ -35,9 +35,11 @@ Visit Shop::Run() {
     if (!admitted) return Visit::Ended;
     // That visit owns the record: this one leaves without the way out.
     if (!*admitted) return TurnAwayInUse();
-    // Once the record changed the visit counts, however it ends: a caller
-    // who hangs up at the loot screen must not come back for more today.
-    door_.AfterRecordWritten([this](bool changed) { return changed || State.Leaving ? WriteVisitRecord() : Visit::Stay; });
+    // Once the record changed or a fight began the visit counts, however it
+    // ends: a caller who hangs up in a fight must not come back for more today.
+    door_.AfterRecordWritten([this](bool changed) {
+      return changed || State.Leaving || State.FightBegun ? WriteVisitRecord() : Visit::Stay;
+    });
     switch (VisitedToday() ? TurnAway() : Enter()) {
       case Visit::Ended:
         return Visit::Ended;

@@ -15,6 +15,7 @@ struct ShopState {
   DosFile VisitClaim;             // held open for the whole visit: one visit per caller at a time
   bool Leaving = false;           // the way out of the shop (LeaveShop) has begun
   bool VisitDated = false;        // today's date went to the register (or was tried)
+  bool FightBegun = false;        // a fight counts as the day's visit, however it ends
 
   // Shop front.
   int16_t TipGiven = 0;

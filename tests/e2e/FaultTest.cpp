@@ -50,9 +50,11 @@ int ExpectEither(CallerSession& c, const std::string& a, const std::string& b) {
   return -1;
 }
 
+// A fight once begun counts as the day's visit.
 bool StartFight(Progress& p) {
-  return EnterShop(p) && Choose(p, "a") && p.Caller.Answer("Are you sure?", "y") &&
-         p.Caller.Expect("Fight!!");
+  if (!(EnterShop(p) && Choose(p, "a") && p.Caller.Answer("Are you sure?", "y"))) return false;
+  p.RegisterWritten = true;
+  return p.Caller.Expect("Fight!!");
 }
 
 // One round from the fight menu: the caller's blow, then Tam's unless he fell.
@@ -110,6 +112,7 @@ bool LoseToTam(Progress& p) {
   p.Expected.HitPoints = static_cast<int16_t>(p.Expected.HitPoints - 32767);
   p.Expected.GoldOnHand = 0;
   p.Expected.Experience = ExperienceAfterDefeat(p.Expected.Experience);
+  p.Expected.DefeatCode = Fight::DefeatCode;  // taken with the blow
   return true;
 }
 
@@ -213,7 +216,6 @@ const FaultPoint kPoints[] = {
        if (!LoseToTam(p)) return false;
        p.Caller.process->Send(" ");
        if (!p.Caller.Expect("Pausing for five seconds") || !p.Caller.Expect(". ")) return false;
-       p.Expected.DefeatCode = Fight::DefeatCode;
        p.RegisterWritten = true;
        return true;
      }},
@@ -358,6 +360,49 @@ TEST(OnceADay, ATipAndTheLineDropped) {
   }
   EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(true));
   world.ExpectPlayerFile(world.before);
+}
+
+// Caught by surprise, felled by the blow, and the line dropped at its
+// prompt: the defeat is on the record, and the day's visit is spent.
+TEST(OnceADay, AHangUpAtTheFatalBlowsPromptKeepsTheDefeat) {
+  ShopWorld world([](PlayerRecord& bob) {
+    bob.Level = 11;
+    bob.HitPoints = 4;
+    bob.GoldOnHand = 700;
+    bob.Defence = 0;  // Tam lands, for 32767
+  });
+  {
+    CallerSession caller(world.fixture);
+    ASSERT_TRUE(caller.EnterShop());
+    caller.process->Send("a");
+    ASSERT_TRUE(caller.Answer("Are you sure?", "y") && caller.Answer("catch you by surprise!", " ") &&
+                caller.Expect("Tam hits you for") && caller.Expect(kContinue));
+    Strike(*caller.process, Fault::LineDrops);
+  }
+  PlayerRecord defeated = world.before;
+  defeated.HitPoints = static_cast<int16_t>(4 - 32767);
+  defeated.GoldOnHand = 0;
+  defeated.Experience = ExperienceAfterDefeat(world.before.Experience);
+  defeated.DefeatCode = Fight::DefeatCode;
+  world.ExpectPlayerFile(defeated);
+  ExpectDatedToday(world);
+  world.before = defeated;
+  EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(true));
+  world.ExpectPlayerFile(defeated);
+}
+
+// Begun and run from at once, nothing changed: still the day's visit.
+TEST(OnceADay, AFightEscapedByHangingUpAtItsMenu) {
+  ShopWorld world;
+  {
+    CallerSession caller(world.fixture);
+    Progress p(caller, world.before);
+    ASSERT_TRUE(StartFight(p) && caller.Expect(kFightMenuEnd));
+    Strike(*caller.process, Fault::LineDrops);
+  }
+  world.ExpectPlayerFile(world.before);
+  ExpectDatedToday(world);
+  EXPECT_EQ(StartsAgainTurnedAway(world), std::optional<bool>(true));
 }
 
 // Dropped at the menu with nothing bought, sold, moved or fought: let in
