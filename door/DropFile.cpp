@@ -1,8 +1,19 @@
 // Reading and rewriting the host game's drop file INFO.<node>.
 #include "door/DropFile.h"
 
+#include <algorithm>
+
 #include "door/BoundedLines.h"
 #include "door/Text.h"
+
+namespace {
+void RemoveQuietly(const std::string& path) {
+  try {
+    DosDelete(path);
+  } catch (const RuntimeError&) {
+  }
+}
+}  // namespace
 
 std::string DropFile::Path() const { return config_.GameDirectory + DropFileName(command_.NodeNumber); }
 
@@ -44,7 +55,9 @@ Visit DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
   auto doing = steps_.Doing("rewriting the drop file");
   StepResult<std::vector<std::string>> lines = ReadLines();
   if (!lines) return Visit::Ended;
-  StepResult<std::string> text = steps_.RunStep(ProgramStep, [&] { return BuildDropFile(*lines, fairyFlag, timeLeft); });
+  // No time left is 0 minutes for the game, however far below the count went.
+  int16_t minutes = std::max<int16_t>(timeLeft, 0);
+  StepResult<std::string> text = steps_.RunStep(ProgramStep, [&] { return BuildDropFile(*lines, fairyFlag, minutes); });
   if (!text) return Visit::Ended;
   std::string name = Path();
   std::string temp;
@@ -57,13 +70,13 @@ Visit DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
       sync_.SyncToDisk(out);
       out.Close();
     } catch (const RuntimeError&) {
-      try {
-        DosDelete(temp);
-      } catch (const RuntimeError&) {
-      }
+      RemoveQuietly(temp);
       throw;
     }
   });
   if (!written) return Visit::Ended;
-  return steps_.RunStep(FileStep, [&] { DosRename(temp, name); }).Flow();
+  if (steps_.RunStep(FileStep, [&] { DosRename(temp, name); })) return Visit::Stay;
+  // Given up: the copy must not wait for the node's next visit to go.
+  RemoveQuietly(temp);
+  return Visit::Ended;
 }

@@ -36,8 +36,8 @@ void TimeLimits::BeginWait(const ClockReading& now) { waitStartMinute_ = Minute(
 
 void TimeLimits::Update(const ClockReading& now) {
   int32_t minute = Minute(now);
-  if (left_ != lastLeft_) endMinute_ = minute + left_;
+  if (newLeft_) endMinute_ = minute + left_;
+  newLeft_ = false;
   left_ = static_cast<int16_t>(std::clamp<int32_t>(endMinute_ - minute, std::numeric_limits<int16_t>::min(),
                                                    std::numeric_limits<int16_t>::max()));
-  lastLeft_ = left_;
 }

@@ -20,7 +20,10 @@ class TimeLimits {
   int16_t Left() const { return left_; }
   // The drop file's minutes, or the sysop's F1 and F2: counted from the
   // minute of the next update.
-  void SetLeft(int16_t minutes) { left_ = minutes; }
+  void SetLeft(int16_t minutes) {
+    left_ = minutes;
+    newLeft_ = true;
+  }
   // Counts the minutes left down to the minute of `now`.
   void Update(const ClockReading& now);
   // A key wait begins: the keyboard time-out counts minutes from here, so
@@ -42,7 +45,9 @@ class TimeLimits {
   int64_t CountedMs(const ClockReading& now) const;
 
   int16_t left_ = 0;
-  int16_t lastLeft_ = 0;  // left_ as the last update left it
+  // Set and not counted from yet; a flag rather than a comparison, since
+  // the first value may be the count's own 0.
+  bool newLeft_ = false;
   int32_t endMinute_ = 0;
   int32_t lastMinute_ = 0;
   int32_t waitStartMinute_ = 0;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "DoorFixture.h"
 #include "FileText.h"
 #include "RecordingSteps.h"
@@ -19,12 +22,14 @@ class RecordingSync : public FileSync {
   void SyncToDisk(DosFile& file) override {
     synced.push_back({file.Path(), testkit::ReadFile(file.Path())});
     if (failWith != 0) throw RuntimeError(failWith, {}, "the disk said no");
+    if (afterSync) afterSync();
   }
   struct Synced {
     std::string path, bytes;
   };
   std::vector<Synced> synced;
   int failWith = 0;
+  std::function<void()> afterSync;
 };
 
 class DropFileTest : public ::testing::Test {
@@ -73,6 +78,20 @@ TEST_F(DropFileTest, AWriteThatFailsEndsTheRunAndLeavesTheDropFileAsItWas) {
   EXPECT_EQ(steps.end->Note, "rewriting the drop file: the disk said no");
   EXPECT_EQ(steps.callerTold, 1);
   EXPECT_TRUE(steps.waitedFor.empty());
+}
+
+// The copy is whole and flushed, but it cannot take the drop file's name:
+// it goes at once, not at the node's next visit.
+TEST_F(DropFileTest, ARenameThatFailsLeavesNoTemporaryFile) {
+  sync.afterSync = [&] {
+    std::filesystem::remove(ResolvePath(files.DropPath()));
+    std::filesystem::create_directories(ResolvePath(files.DropPath()) + "/held");
+  };
+  EXPECT_EQ(drop.Rewrite(true, 17), Visit::Ended);
+  EXPECT_EQ(sync.synced.size(), 1u);
+  EXPECT_EQ(testkit::TemporaryDropFiles(files.GameDir), std::vector<std::string>{});
+  ASSERT_TRUE(steps.end);
+  EXPECT_NE(steps.end->Note.find("renaming"), std::string::npos) << steps.end->Note;
 }
 
 }  // namespace

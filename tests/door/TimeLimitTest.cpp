@@ -80,6 +80,22 @@ TEST_F(TimeLimitTest, FewerThanThreeMinutesEndAtTheFirstKeyWait) {
   EXPECT_EQ(DropLine(5), "2");
 }
 
+// No minutes at all, read at 17:00: "Time expired" at once, and the game
+// gets 0 back, not minus the minute of the day.
+class NoMinutesTest : public TimeLimitTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoMinutesTest, ExpireAtOnceAndWriteBackZero) {
+  host.clock.Set(2024, 3, 5, 17, 0, 0);
+  StartRemote(GetParam());
+  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 1);
+  EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
+  EXPECT_EQ(DropLine(5), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFileMinutes, NoMinutesTest, ::testing::Values("0", "-5", "-32768", "none"));
+
 TEST_F(TimeLimitTest, KeyboardTimeOutAfterThreeMinuteChanges) {
   StartRemote("30");
   int64_t waitStart = host.clock.MsSinceEpochStart();
