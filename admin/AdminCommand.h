@@ -35,3 +35,4 @@ extern const AdminCommand RegisterForgetCommand;
 extern const AdminCommand ConfigCheckCommand;
 extern const AdminCommand NodesCommand;
 extern const AdminCommand WatchCommand;
+extern const AdminCommand HistoryCommand;

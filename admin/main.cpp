@@ -14,7 +14,7 @@ namespace {
 const AdminCommand* const Commands[] = {&DemoCommand, &PlayerShowCommand, &PlayerSetCommand,
                                         &RegisterListCommand,
                                         &RegisterForgetCommand, &ConfigCheckCommand, &NodesCommand,
-                                        &WatchCommand};
+                                        &WatchCommand, &HistoryCommand};
 
 std::vector<std::string> SplitWords(std::string_view text) {
   std::vector<std::string> words;

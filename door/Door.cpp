@@ -49,5 +49,7 @@ bool Door::EndPending() { return !State.Run.Ending && State.Run.CarrierLost; }
 // is loaded there is nothing to save, but the log still tells the sysop why.
 Visit Door::CheckTermination() {
   if (State.Run.Ending || !(State.Run.CarrierLost || Host.TerminationRequested())) return Visit::Stay;
-  return FatalEnd("Carrier Lost!!, Terminating...", State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing);
+  return RequestEnd({.Message = "Carrier Lost!!, Terminating...",
+                     .Back = State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing,
+                     .Cause = EndCause::LostLine});
 }

@@ -27,6 +27,8 @@
 struct DoorExit {
   int Code = 0;
   int Flag = 0;  // 1 when the caller's data was written back
+  EndCause Cause = EndCause::Left;
+  std::string Message;  // the end's own, for an error
 };
 
 class Door : public KeyWaitClient, public StepRunner {

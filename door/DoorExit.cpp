@@ -37,7 +37,7 @@ Visit Door::SavePlayerRecord() {
 
 DoorExit Door::Exit(WriteBack ownEnd) {
   State.Run.Ending = true;
-  EndRequest end = State.Run.End ? TakeEnd() : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd};
+  EndRequest end = State.Run.End ? TakeEnd() : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left};
   if (end.Kind == EndKind::Fatal) end = AnnounceEnd(std::move(end));
   if (end.Kind == EndKind::Logged) static_cast<void>(AppendErrorLog(end.Message));
   static_cast<void>(CloseFiles(end.Back));
@@ -47,7 +47,7 @@ DoorExit Door::Exit(WriteBack ownEnd) {
   Console& console = Host.GetConsole();
   console.Refresh();
   console.Restore();
-  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0};
+  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0, end.Cause, end.Message};
 }
 
 EndRequest Door::AnnounceEnd(EndRequest end) {

@@ -11,9 +11,13 @@ enum class WriteBack { Nothing, CallerData };
 // the local console with its pauses.
 enum class EndKind { Quiet, Logged, Fatal };
 
+// Why the run ended, for the visit's history.
+enum class EndCause { Left, LostLine, TimeExpired, KeyboardTimeOut, SysopReturned, SysopHungUp, Error };
+
 struct EndRequest {
   EndKind Kind = EndKind::Fatal;
   std::string Message{};
   WriteBack Back = WriteBack::Nothing;
   std::string Note{};  // which file, and what was wrong with it: logged on the line before
+  EndCause Cause = EndCause::Error;
 };

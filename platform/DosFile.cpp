@@ -298,6 +298,12 @@ void DosFile::Sync() {
   if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowDosError(errno, path_, "flushing " + path_ + " to the disk");
 }
 
+bool DosFile::StillAt(std::string_view dosPath) const {
+  struct stat open {}, named {};
+  if (fd_ < 0 || fstat(fd_, &open) != 0 || stat(ResolvePath(dosPath).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 void DosFile::Close() {
   if (fd_ < 0) return;
   int fd = std::exchange(fd_, -1);

@@ -65,6 +65,8 @@ class DosFile {
   void TakeModeAndOwnerOf(std::string_view dosPath);
 
   bool IsOpen() const { return fd_ >= 0; }
+  // True while dosPath names this open file: not renamed or replaced since.
+  bool StillAt(std::string_view dosPath) const;
   int Fd() const { return fd_; }
   const std::string& Path() const { return path_; }
 

@@ -1,5 +1,6 @@
 // Attacking Tam: exchanges of blows until one side falls or the caller runs.
 #include "door/NumberText.h"
+#include "door/Text.h"
 #include "shop/FightRules.h"
 #include "shop/RecordArithmetic.h"
 #include "shop/Shop.h"
@@ -40,6 +41,7 @@ Visit Shop::FightShopkeeper() {
 Visit Shop::RunFight() {
   State.FightBegun = true;
   tamHitPoints_ = Fight::TamStartHitPoints;
+  NoteInHistory("attacked Tam");
   if (Player().Level < Fight::SurpriseLevelLimit) {
     // Settled as it is announced: hanging up at this prompt must not dodge the blow.
     Blows surprise = SettleExchange(true);
@@ -112,6 +114,9 @@ Visit Shop::ShowExchange(const Blows& b) {
 void Shop::TakeBlow(int16_t damage) {
   Player().HitPoints = ClampToInt16(int64_t{Player().HitPoints} - damage);
   if (Player().HitPoints >= 0) return;
+  NoteInHistory("lost to Tam: " + TrimBlanks(NumberText(int64_t{Player().GoldOnHand})) + " gold and " +
+                TrimBlanks(NumberText(int64_t{Player().Experience - ExperienceAfterDefeat(Player().Experience)})) +
+                " experience");
   Player().GoldOnHand = 0;
   Player().Experience = ExperienceAfterDefeat(Player().Experience);
   Player().DefeatCode = Fight::DefeatCode;
@@ -121,6 +126,7 @@ Visit Shop::AfterTamsBlow() { return Player().HitPoints < 0 ? Defeat() : Visit::
 
 Visit Shop::RunAway() {
   if (Escapes(random_->Next())) {
+    NoteInHistory("ran from Tam");
     Print("|10|You manage to escape! You quickly leave the pawn shop, realizing");
     Print("|10|that Tam is a much better warrior. You feel lucky that you didn't die.");
     BlankLines(1);
@@ -159,6 +165,8 @@ Visit Shop::Victory() {
   // Held at the 32-bit limit rather than wrapping.
   Player().Experience = StoreWhole32(Player().Experience + experience);
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand + gold);
+  NoteInHistory("beat Tam for " + TrimBlanks(NumberText(experience)) + " experience and " +
+                TrimBlanks(NumberText(gold)) + " gold");
   return LootShopkeeper();
 }
 

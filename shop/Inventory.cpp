@@ -2,6 +2,7 @@
 #include "door/NumberText.h"
 #include "door/PlayerRecord.h"
 #include "shop/RecordArithmetic.h"
+#include "door/Text.h"
 #include "shop/Shop.h"
 
 namespace {
@@ -93,6 +94,7 @@ Visit Shop::BuyItem() {
   }
   Player().GoldOnHand = StoreWhole32(Player().GoldOnHand - slot.Price);
   TakeStockItem(k);
+  NoteInHistory("bought " + TrimRight(slot.ItemName) + " for " + TrimBlanks(NumberText(slot.Price)));
   BlankLines(1);
   Print("|9|   Here you go!");
   BlankLines(1);

@@ -1,4 +1,6 @@
 // After beating Tam: take one item of the stock for nothing, then leave.
+#include "door/Text.h"
+#include "door/NumberText.h"
 #include "shop/Shop.h"
 
 namespace {
@@ -28,6 +30,7 @@ Visit Shop::LootShopkeeper() {
         continue;
       }
       TakeStockItem(k);
+      NoteInHistory("took " + TrimRight(State.Stock[k].ItemName) + " from Tam");
       Print(IsWeaponSlot(k) ? kWeaponTaken : kArmourTaken);
       BlankLines(1);
       if (PromptAndWait("|9|[|5|Press any key to continue|9|]") == Visit::Ended) return Visit::Ended;

@@ -2,6 +2,7 @@
 #include "door/NumberText.h"
 #include "door/PlayerRecord.h"
 #include "shop/RecordArithmetic.h"
+#include "door/Text.h"
 #include "shop/Shop.h"
 
 Visit Shop::SellToShop() {
@@ -37,6 +38,7 @@ Visit Shop::OfferSale(bool weapon) {
   if (answer.Ended()) return Visit::Ended;
   if (KeyIs(*answer, 'Y')) {
     Print("|10|    Fantastic!");
+    NoteInHistory("sold " + TrimRight(weapon ? p.WeaponName : p.ArmourName) + " for " + TrimBlanks(NumberText(price)));
     if (weapon) {
       p.Strength = ClampToInt16(int64_t{p.Strength} - State.CurrentWeaponPower);
       p.WeaponNumber = 0;

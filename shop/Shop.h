@@ -37,6 +37,12 @@ class Shop {
   // The visit register's date and the credits: every way out of the shop.
   Visit LeaveShop();
   Visit ShowCredits(int16_t linesBeforeTitle, std::string_view title, int16_t linesBeforePause);
+  // After the exit: one line for the visit in the door folder's history,
+  // when the caller's record was loaded. A history that cannot be written
+  // costs the visit nothing.
+  void WriteHistory(const DoorExit& exit, int64_t limitBytes);
+  // The record as the caller came in, once start-up loaded it.
+  void NoteEntry();
 
   // Shop front and menu.
   Visit ShowIntro();
@@ -77,6 +83,7 @@ class Shop {
   // The caller leaves the shop after a wait, unless the door met an end in it.
   static Visit LeaveAfter(Visit wait);
   void ClearWithLines(int16_t count);
+  void NoteInHistory(std::string event) { State.HistoryEvents.push_back(std::move(event)); }
 
   void PrintStockLines(StockListForm form);
   // False, after telling the caller, when the item of that kind held now

@@ -26,6 +26,7 @@ Shop::Shop(Door& door, std::unique_ptr<RandomSource> random)
 Visit Shop::Run() {
   door_.Prepare(WithProgramName(door_.Setup()));
   if (door_.StartDoor() == Visit::Ended) return Visit::Ended;
+  NoteEntry();
   // File steps retry inside the door's RunStep; any other error raised in
   // the shop ends the run without writing back.
   try {
@@ -103,6 +104,7 @@ Visit Shop::WriteVisitRecord() {
 }
 
 Visit Shop::TurnAway() {
+  NoteInHistory("turned away: came in today already");
   ClearWithLines(4);
   Print("|10|You  follow the  path  that  usually  leads to  |9|Tam's Pawn Shop|10|,  but");
   Print("|10|there's nothing at the end of it. You promise to come back tommorrow,");
@@ -115,6 +117,7 @@ Visit Shop::TurnAway() {
 // record: this one must never write it back, whatever way it ends.
 Visit Shop::TurnAwayInUse() {
   door_.RefuseWriteBack();
+  NoteInHistory("turned away: in the shop on another node");
   if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away")
           .Ended())
     return Visit::Ended;

@@ -1,10 +1,13 @@
 #pragma once
 // What one visit of the shop keeps between its screens.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/DosFiles.h"
 #include "shop/ItemCatalogue.h"
+#include "shop/VisitHistory.h"
 
 struct ShopState {
   // Entry and visit register.
@@ -30,4 +33,9 @@ struct ShopState {
 
   // Drawn once per visit by the intro.
   ShopStock Stock{};
+
+  // For the visit's history: the record as the caller came in (none before
+  // it was loaded), then what the caller did, in order.
+  std::optional<VisitBalance> AtEntry;
+  std::vector<std::string> HistoryEvents;
 };

@@ -2,6 +2,7 @@
 #include "door/Text.h"
 #include "platform/DosFiles.h"
 #include "shop/RecordArithmetic.h"
+#include "door/NumberText.h"
 #include "shop/Shop.h"
 #include "shop/TipAdvert.h"
 
@@ -14,6 +15,7 @@ Visit Shop::TellTip() {
   }
   // Set before the screen: a visit that ends on it has used its tip.
   State.TipGiven = 1;
+  NoteInHistory("told Tam a tip");
   if (ShowTipAdvert() == Visit::Ended) return Visit::Ended;
   BlankLines(1);
   Print("|4|Thanks I will try it out.  |12|For your help, you get 2 Charm.");

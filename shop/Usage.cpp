@@ -9,6 +9,7 @@
 #include "platform/SystemLog.h"
 #include "term/CallerCharset.h"
 #include "shop/DoorIdentity.h"
+#include "shop/VisitHistory.h"
 
 UsageRequest RequestedUsage(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -42,6 +43,7 @@ std::string UsageText(const std::string& documentation) {
          "  <VARN folder>/PLAYER.DAT            VARN's player file\n"
          "  <door folder>/PAWN.AMT, PAWN.DAT    the visit register\n"
          "  <door folder>/PAWNTIP.TXT           the sysop's own advert for the tip\n"
+         "  <door folder>/PAWNHIST.TXT, .OLD    the visit history, one line a visit\n"
          "  <door folder>/pawnshop-node<node>.lock  held while the node runs\n"
          "  BRIMOX.ERR                          the error log\n"
          "\n"
@@ -55,6 +57,9 @@ std::string UsageText(const std::string& documentation) {
          "  " + std::string(SystemLogSocketVariable) +
          "=PATH  the system log, for lines the error log\n"
          "                      cannot take (default /dev/log)\n"
+         "  " + std::string(VisitHistoryLimitVariable) +
+         "=N  the visit history's size in bytes before it turns\n"
+         "                      into PAWNHIST.OLD (default 1048576; 0: none)\n"
          "\n"
          "Read more: " +
          documentation +

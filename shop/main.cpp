@@ -12,6 +12,7 @@
 #include "platform/StandardDescriptors.h"
 #include "shop/Shop.h"
 #include "shop/Usage.h"
+#include "shop/VisitHistory.h"
 #include "term/Cp437.h"
 
 int main(int argc, char** argv) {
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
                 .Charset = ParseCharsetChoice(std::getenv("PAWNSHOP_CHARSET"))});
   try {
     Shop shop(door);
-    return door.RunVisit([&] { return shop.Run(); }).Code;
+    DoorExit exit = door.RunVisit([&] { return shop.Run(); });
+    shop.WriteHistory(exit, ParseVisitHistoryLimit(std::getenv(VisitHistoryLimitVariable)));
+    return exit.Code;
   } catch (const std::exception& e) {
     // Never expected: still log it and give the terminal back.
     try {
