@@ -21,7 +21,11 @@ DoorExit Door::RunVisit(const std::function<Visit()>& visit) {
 
 Visit Door::RequestEnd(EndRequest end) {
   State.Run.Ending = true;
-  if (!State.Run.End) State.Run.End = std::move(end);
+  if (State.Run.End) return Visit::Ended;
+  const bool fatal = end.Kind == EndKind::Fatal;
+  State.Run.End = std::move(end);
+  // Every fatal end at start-up shows the caller one line.
+  if (fatal && OpenLineToTellCaller()) TellCallerOfError();
   return Visit::Ended;
 }
 

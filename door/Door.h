@@ -165,6 +165,9 @@ class Door : public KeyWaitClient, public StepRunner {
   void NoteOnEnd(const std::string& note) override;
   StepResult<void> LogError(const std::string& message) override;
   void TellCallerOfError() override;
+  // Opens the caller's line for a start-up that ended before it did; true
+  // when the caller can now be told.
+  bool OpenLineToTellCaller();
 
   // The exit plan's parts. An end is recorded once; the exit takes it.
   EndRequest TakeEnd();

@@ -150,6 +150,7 @@ Visit Door::ReadDropFile() {
   StepResult<DropFileValues> drop = dropFile_.Read();
   if (!drop) return Visit::Ended;
   State.Drop = *drop;
+  State.Run.DropFileRead = true;
   Term.AnsiMode = State.Drop.AnsiMode ? 1 : 0;
   State.Time.SetLeft(State.Drop.TimeLeft);
   return Visit::Stay;

@@ -27,6 +27,7 @@ struct RunFlags {
   bool LocalMode = false;
   bool PortOpened = false;
   bool TerminalSetUp = false;  // the probe gave the caller a scrolling region and origin mode
+  bool DropFileRead = false;  // else the line may still be the caller's on standard input and output
   bool RecordLoaded = false;
   bool CarrierLost = false;      // the line found the carrier gone; the door's next check ends the visit
   bool Ending = false;           // an end is recorded or the exit runs: signals and carrier loss start no other

@@ -5,7 +5,20 @@
 #include "door/StatusLine.h"
 
 void Door::TellCallerOfError() {
+  static_cast<void>(OpenLineToTellCaller());
   PrintInColor(2, 0, 0, "Program ERROR, please notify the SysOp ...", LineEnd::NewLine);
+}
+
+// A start-up that ends before the line was opened: where the line is the
+// door's standard input and output (the drop file says FOSSIL, or was not
+// read yet), the caller is on it already and hears why it closes.
+bool Door::OpenLineToTellCaller() {
+  if (State.Run.PortOpened || State.Run.CarrierLost || Host.TerminationRequested()) return false;
+  if (State.Run.DropFileRead && (State.Drop.PortNumber == 0 || !State.Drop.UseFossil)) return false;
+  int16_t status = 0;
+  const int port = State.Run.DropFileRead ? State.Drop.PortNumber : 1;
+  State.Run.PortOpened = Host.GetLine().OpenPort(port, status, 8, 0, 0, 0, true);
+  return State.Run.PortOpened && status == 0x1954;
 }
 
 StepResult<void> Door::LogError(const std::string& message) { return errorLog_.Append(message); }

@@ -24,11 +24,14 @@ void ErrorLog::ToSystem(const std::string& message) { systemLog_.LogToSystem(mes
 StepResult<void> ErrorLog::Append(const std::string& message, StepTries tries,
                                   const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(clock_.Now(), message);
+  const std::string path = Path();
+  // A log given up once gets one try a line: each would wait as long again.
+  if (path == givenUp_) tries = StepTries::Once;
   // A log that cannot be written must not cost the visit: it is given up.
   const StepPolicy policy{tries, OnGiveUp::Ignore};
   DosFile log;
   StepResult<void> written =
-      steps_.RunStep(policy, [&] { log = DosFile::Open(Path(), OpenMode::Append); }, beforeWait);
+      steps_.RunStep(policy, [&] { log = DosFile::Open(path, OpenMode::Append); }, beforeWait);
   if (written) {
     written = steps_.RunStep(
         policy,
@@ -41,6 +44,7 @@ StepResult<void> ErrorLog::Append(const std::string& message, StepTries tries,
         beforeWait);
   }
   // Written nowhere else, the line goes where the sysop still finds it.
+  givenUp_ = written.GivenUp() ? path : std::string();
   if (written.GivenUp()) ToSystem(message);
   // The visit ended while the log was waited on: the file closes as we return.
   if (written.Ended()) return written;

@@ -30,8 +30,8 @@ class ErrorLog {
         lockBoundMs_(lockBoundMs) {}
 
   // Appends the line; GivenUp when the log could not be written within its
-  // tries (the usual ones, or one), and the line then goes to the system
-  // log. The log itself never ends the run (but a wait for it may meet an
+  // tries (the usual ones, or one: always one once this log was given up),
+  // and the line then goes to the system log. The log itself never ends the run (but a wait for it may meet an
   // end). `beforeWait` runs before each wait for the log.
   StepResult<void> Append(const std::string& message, StepTries tries = StepTries::FileAccess,
                           const std::function<Visit()>& beforeWait = {});
@@ -47,4 +47,5 @@ class ErrorLog {
   const std::string& frameworkDirectory_;
   const int16_t& node_;
   const int& lockBoundMs_;
+  std::string givenUp_;  // the log last given up, if its last line was
 };

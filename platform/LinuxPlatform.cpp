@@ -29,7 +29,9 @@ int64_t MonotonicMs() {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(GlyphTranslator translate, int inFd, int outFd)
-    : kit_(inFd, outFd, [] { return TerminationSignalled(); }),
+    : lineIn_(inFd),
+      lineOut_(outFd),
+      kit_(inFd, outFd, [] { return TerminationSignalled(); }),
       console_(video_, translate, inFd, outFd, "/dev/tty", CursesConsole::FossilConsoleRequested()) {
   // Before curses starts: it leaves handlers that are already set alone.
   InstallTerminationSignals();
@@ -74,7 +76,7 @@ int LinuxPlatform::PollWithShare(pollfd* more, int count, int milliseconds) {
 }
 
 void LinuxPlatform::LogToSystem(std::string_view message, int node) {
-  static_cast<void>(WriteSystemLog(message, node));
+  if (!WriteSystemLog(message, node)) static_cast<void>(WriteStandardErrorLog(message, node, lineIn_, lineOut_));
 }
 
 void LinuxPlatform::TellOperator(std::string_view text) {

@@ -48,6 +48,7 @@ class LinuxPlatform : public Platform {
   // `milliseconds`, then serves the share; the poll's result.
   int PollWithShare(pollfd* more, int count, int milliseconds);
 
+  int lineIn_, lineOut_;  // the host's line: never a place for the log's lines
   LinuxClock clock_;
   VideoMemory video_;
   SerialKit kit_;

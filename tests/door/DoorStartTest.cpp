@@ -274,12 +274,38 @@ TEST_F(DoorTest, ADirectoryWhereTheDropFileShouldBe) {
   EXPECT_EQ(host.sleptMs, 1000 + 6 * 1000 + 989 + 1000);
 }
 
-TEST_F(DoorTest, StartFailureBeforeTheConfigurationLeavesTheDirectoryAlone) {
+// Before the drop file says otherwise the caller may be on standard input
+// and output: told in one line, and the line given back.
+TEST_F(DoorTest, StartFailureBeforeTheConfigurationLeavesTheDirectoryAloneAndTellsTheLine) {
   setup.CommandLine = "/N1";
   ASSERT_TRUE(Start().has_value());
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(root));
-  EXPECT_FALSE(host.line.closed);
+  EXPECT_TRUE(host.line.openedFossil);
+  EXPECT_EQ(host.line.sent, "Program ERROR, please notify the SysOp ...\r\n");
+  EXPECT_TRUE(host.line.closed);
 }
+
+// A file that stays unavailable tells the caller once, not again at the end.
+TEST_F(DoorTest, AStartUpEndTellsTheCallerOnce) {
+  std::filesystem::remove(DropPath());
+  std::filesystem::create_directory(DropPath());
+  ASSERT_TRUE(Start().has_value());
+  EXPECT_EQ(host.line.sent, "Program ERROR, please notify the SysOp ...\r\n");
+}
+
+// Local mode and a serial device the door has not opened: no line to tell.
+void EndsWithTheWrongName(DoorTest& t, const char* port, const char* fossil) {
+  t.drop[6] = "Nobody";
+  t.drop[9] = port;
+  t.drop[12] = fossil;
+  t.WriteDrop();
+  ASSERT_TRUE(t.Start().has_value());
+  EXPECT_NE(t.FrameworkLog().find("Varn PLAYER.DAT Corrupt!!!"), std::string::npos);
+  EXPECT_EQ(t.host.line.sent, "");
+  EXPECT_EQ(t.host.line.openedPort, -1);
+}
+TEST_F(DoorTest, AStartUpEndInLocalModeTellsNoLine) { EndsWithTheWrongName(*this, "0", "LOCAL"); }
+TEST_F(DoorTest, AStartUpEndBeforeTheSerialDeviceIsOpenedTellsNoLine) { EndsWithTheWrongName(*this, "2", "NO"); }
 
 TEST_F(DoorTest, AFatalEndBeepsAndShowsTheMessageLocally) {
   setup.CommandLine = "/N1";

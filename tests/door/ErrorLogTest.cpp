@@ -71,6 +71,22 @@ TEST_F(ErrorLogTest, ALockHeldByAnotherNodeIsWaitedFor) {
   EXPECT_EQ(files.ReadFile(FrameworkLog()), "03-05-2024-10:00:00a line\r\n");
 }
 
+// Once given up, the log is tried once a line until a line goes in again.
+TEST_F(ErrorLogTest, ALogGivenUpIsNotWaitedOnAgainUntilItTakesALine) {
+  frameworkDirectory = files.DoorDir + "/";
+  std::filesystem::create_directory(FrameworkLog());
+  EXPECT_TRUE(log.Append("first").GivenUp());
+  EXPECT_TRUE(log.Append("second").GivenUp());
+  EXPECT_EQ(steps.waitedFor.size(), 6u);
+  std::filesystem::remove(FrameworkLog());
+  ASSERT_TRUE(log.Append("third"));
+  std::filesystem::remove(FrameworkLog());
+  std::filesystem::create_directory(FrameworkLog());
+  EXPECT_TRUE(log.Append("fourth").GivenUp());
+  EXPECT_EQ(steps.waitedFor.size(), 12u);
+  EXPECT_EQ(systemLog.lines, (std::vector<std::string>{"0: first", "0: second", "0: fourth"}));
+}
+
 struct Unwritable {
   const char* name;
   StepTries tries;

@@ -1,5 +1,7 @@
 #include "CallerSession.h"
 
+#include <regex>
+
 using namespace std::chrono;
 
 const CatalogueRow kCatalogue[16] = {
@@ -76,4 +78,9 @@ bool CallerSession::LeaveShop() {
   auto code = WaitExit();
   EXPECT_EQ(code, std::optional<int>(0));
   return code == 0;
+}
+
+bool OnlyTheErrorLine(const std::string& received) {
+  static const std::regex line("^(\x1b\\[0;32m)?Program ERROR, please notify the SysOp \\.\\.\\.\r\n$");
+  return std::regex_match(received, line);
 }

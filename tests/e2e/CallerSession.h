@@ -34,6 +34,10 @@ class CallerSession {
   std::unique_ptr<PtyProcess> process;
 };
 
+// What a caller reads of a start-up that ends: the one line, in its colour
+// when the drop file said ANSI, and nothing else.
+bool OnlyTheErrorLine(const std::string& received);
+
 // Prices and powers of the catalogue, for checking what a purchase did.
 struct CatalogueRow {
   const char* Weapon;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "CallerSession.h"
 #include "DoorFixture.h"
 #include "PtyProcess.h"
 #include "platform/CursesConsole.h"
@@ -21,5 +22,6 @@ TEST(ConsoleOnTheLine, AskedForConsoleIsNotDrawnOnTheCallersLine) {
                   [] { setenv(CursesConsole::FossilConsoleVariable, "1", 1); });
   EXPECT_EQ(door.WaitExit(), std::optional<int>(0));
   EXPECT_NE(f.ReadFile(f.DoorDir + "/BRIMOX.ERR").find("Varn PLAYER.DAT Corrupt!!!"), std::string::npos);
-  EXPECT_EQ(door.Received(), "") << "the console was drawn on the caller's line";
+  EXPECT_TRUE(OnlyTheErrorLine(door.Received())) << "the console was drawn on the caller's line: "
+                                                 << ::testing::PrintToString(door.Received());
 }

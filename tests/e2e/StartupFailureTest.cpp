@@ -1,10 +1,11 @@
 // Every start-up failure logs its line, writes nothing back and exits 0,
-// and the caller's line carries nothing before the port is opened.
+// and the caller on the door's standard input and output reads one line.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <regex>
 
+#include "CallerSession.h"
 #include "DoorFixture.h"
 #include "FileText.h"
 #include "PtyProcess.h"
@@ -131,7 +132,7 @@ TEST_P(StartupFailure, LogsItsLineWritesNothingAndExitsZero) {
   EXPECT_EQ(f.ReadFile(f.GameDir + "/PLAYER.DAT"), playersBefore);
   EXPECT_EQ(f.ReadFile(f.GameDir + "/INFO.1"), dropBefore);
   EXPECT_EQ(testkit::TemporaryDropFiles(f.GameDir), std::vector<std::string>{});
-  EXPECT_EQ(door.Received(), "") << "nothing may reach the caller before the port is open";
+  EXPECT_TRUE(OnlyTheErrorLine(door.Received())) << ::testing::PrintToString(door.Received());
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, StartupFailure, ::testing::ValuesIn(kCases),

@@ -2,13 +2,16 @@
 // and as the door meets them: files and folders the door's user may not
 // write, two doors given one node number, local mode without a terminal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "CallerSession.h"
 #include "ShopWorld.h"
@@ -185,6 +188,51 @@ TEST(DoorFolderCopiedAsRoot, IsNamedByTheCheckAndLoggedToTheSystemLog) {
       << logged[1];
   EXPECT_NE(logged[2].find(tag + "File access error #70"), std::string::npos) << logged[2];
   EXPECT_EQ(caller.process->Received().find("File access error"), std::string::npos);
+  world.ExpectDropFileAsBefore();
+}
+
+// The door's user may write none of its files and there is no system log
+// (a container): the lines go to standard error, the caller reads one line
+// as the start-up gives up, and the door ends without waiting on the log again.
+TEST(NoLogTakesTheLine, ItGoesToStandardErrorAndTheCallerReadsOneLine) {
+  ShopWorld world;
+  auto door = world.DoorWithoutPrivileges();
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  for (const std::string& folder : {world.fixture.DoorDir, world.fixture.GameDir}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) GiveToRoot(entry.path().string(), 0644);
+    GiveToRoot(folder, 0755);
+  }
+  const std::string errors = world.fixture.Root + "/stderr.txt";
+  const std::string noSyslog = world.fixture.Root + "/no-syslog-here";
+  auto prepare = [&, becomeUser = door.Prepare] {
+    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    setenv("PAWNSHOP_SYSLOG_SOCKET", noSyslog.c_str(), 1);
+    becomeUser();
+  };
+  CallerSession caller(world.fixture, 1, false, prepare, door.Program);
+  ASSERT_TRUE(caller.Expect("Program ERROR, please notify the SysOp ...", seconds(30)));
+  auto told = steady_clock::now();
+  EXPECT_EQ(caller.process->WaitExit(seconds(30)), std::optional<int>(0));
+  // The local console's beep and pauses only: a wait for the log is 6 s.
+  EXPECT_LT(steady_clock::now() - told, seconds(5));
+  EXPECT_TRUE(OnlyTheErrorLine(caller.process->Received())) << testing::PrintToString(caller.process->Received());
+
+  std::vector<std::string> lines;
+  std::istringstream text(world.fixture.ReadFile(errors));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  const std::string tag = "pawnshop[" + std::to_string(caller.process->Pid()) + "]: node 1: ";
+  ASSERT_GE(lines.size(), 2u) << world.fixture.ReadFile(errors);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) {
+                           return l.starts_with(tag + "loading the caller's record: opening " + world.PlayerFile() +
+                                                " to read and write: Permission denied (");
+                         }),
+            lines.end())
+      << world.fixture.ReadFile(errors);
+  EXPECT_EQ(lines.back(), tag + "File access error #70");
+  EXPECT_FALSE(world.fixture.Exists(world.ErrorLog()));
+  EXPECT_FALSE(world.fixture.Exists(world.fixture.Root + "/BRIMOX.ERR"));
   world.ExpectDropFileAsBefore();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DoorFixture.h"
+#include "CallerSession.h"
 #include "PtyProcess.h"
 
 namespace {
@@ -46,13 +47,13 @@ TEST(UsageEndToEnd, NoArgumentsFromATerminalLogsAndShowsTheSynopsis) {
             std::string::npos);
 }
 
-TEST(UsageEndToEnd, NoArgumentsFromABbsOnlyLogs) {
+TEST(UsageEndToEnd, NoArgumentsFromABbsLogsAndTellsTheCallerOneLine) {
   DoorFixture f;
   std::string errors = f.Root + "/stderr.txt";
   PtyProcess door(PawnshopBinary(), {}, f.Root, StandardErrorTo(errors));
   EXPECT_EQ(door.WaitExit(), std::optional<int>(0));
   EXPECT_EQ(f.ReadFile(errors), "");
-  EXPECT_EQ(door.Received(), "") << "nothing may reach the caller's line";
+  EXPECT_TRUE(OnlyTheErrorLine(door.Received())) << ::testing::PrintToString(door.Received());
   EXPECT_NE(f.ReadFile(f.Root + "/BRIMOX.ERR").find("Invalid Path Data on CommandLine!!!, Terminating..."),
             std::string::npos);
 }

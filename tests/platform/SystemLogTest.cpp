@@ -52,3 +52,48 @@ TEST(SystemLog, GoesToTheSocketNamedInTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard error on a pipe of the test's own for the length of one call.
+struct CapturedStandardError {
+  int pipeFds[2] = {-1, -1};
+  int saved = -1;
+  CapturedStandardError() {
+    EXPECT_EQ(pipe(pipeFds), 0);
+    saved = dup(STDERR_FILENO);
+    dup2(pipeFds[1], STDERR_FILENO);
+  }
+  std::string Restore() {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(pipeFds[1]);
+    std::string got;
+    char buffer[2048];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    return got;
+  }
+};
+
+TEST(StandardErrorLog, TakesTheLineUnlessStandardErrorIsTheCallersLine) {
+  int line[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+  CapturedStandardError apart;
+  bool written = WriteStandardErrorLog("File access error #70\r\n", 4, line[0], line[0]);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(apart.Restore(), "pawnshop[" + std::to_string(getpid()) + "]: node 4: File access error #70??\n");
+
+  // xinetd's way: the caller's socket on 0, 1 and 2.
+  CapturedStandardError onTheLine;
+  const int callersOut = dup(onTheLine.pipeFds[1]);
+  written = WriteStandardErrorLog("File access error #70", 4, line[0], callersOut);
+  close(callersOut);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(onTheLine.Restore(), "");
+  close(line[0]);
+  close(line[1]);
+}
+
+}  // namespace
