@@ -21,5 +21,5 @@ struct OpenLines {
 // At most `count` lines and `maxBytes` of the file, each step a file step of
 // `steps`. Ended when the run ended: a fatal end with `missing` when there
 // is no such file, else in the open's or the read's tries.
-StepResult<OpenLines> ReadBoundedLines(StepRunner& steps, const std::string& name, const std::string& missing,
+Outcome<OpenLines> ReadBoundedLines(StepRunner& steps, const std::string& name, const std::string& missing,
                                        size_t count, int64_t maxBytes);

@@ -20,39 +20,30 @@ DoorExit Door::RunVisit(const std::function<Visit()>& visit) {
 }
 
 Visit Door::RequestEnd(EndRequest end) {
-  State.Run.Ending = true;
-  if (State.Run.End) return Visit::Ended;
   const bool fatal = end.Kind == EndKind::Fatal;
-  State.Run.End = std::move(end);
   // Every fatal end at start-up shows the caller one line.
-  if (fatal && OpenLineToTellCaller()) TellCallerOfError();
+  if (State.End.Record(std::move(end)) && fatal && OpenLineToTellCaller()) TellCallerOfError();
   return Visit::Ended;
 }
 
-EndRequest Door::TakeEnd() {
-  EndRequest end = State.Run.End.value_or(EndRequest{});
-  State.Run.End.reset();
-  return end;
-}
-
 void Door::NoteOnEnd(const std::string& note) {
-  if (State.Run.End && State.Run.End->Note.empty() && !note.empty())
-    State.Run.End->Note = DoingNow().empty() ? note : DoingNow() + ": " + note;
+  std::optional<EndRequest>& end = State.End.Recorded();
+  if (end && end->Note.empty() && !note.empty()) end->Note = DoingNow().empty() ? note : DoingNow() + ": " + note;
 }
 
 Visit Door::Wait(int milliseconds) {
   // A line found lost since the last check ends the visit before the wait.
-  if (EndPending() && CheckTermination() == Visit::Ended) return Visit::Ended;
+  if (LineFoundLost() && CheckTermination() == Visit::Ended) return Visit::Ended;
   Host.Sleep(milliseconds);
   return CheckTermination();
 }
 
-bool Door::EndPending() { return !State.Run.Ending && State.Run.CarrierLost; }
+bool Door::LineFoundLost() { return State.End.LineLostUnmet(); }
 
 // SIGHUP, SIGTERM or a lost line: the carrier-lost way. Before the record
 // is loaded there is nothing to save, but the log still tells the sysop why.
 Visit Door::CheckTermination() {
-  if (State.Run.Ending || !(State.Run.CarrierLost || Host.TerminationRequested())) return Visit::Stay;
+  if (State.End.Met() || !(State.End.LineLostUnmet() || Host.TerminationRequested())) return Visit::Stay;
   return RequestEnd({.Message = "Carrier Lost!!, Terminating...",
                      .Back = State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing,
                      .Cause = EndCause::LostLine});

@@ -17,7 +17,7 @@
 #include "door/StatusLine.h"
 #include "door/StepRunner.h"
 #include "term/Visit.h"
-#include "term/WaitResult.h"
+#include "term/Outcome.h"
 #include "platform/DosFiles.h"
 #include "platform/Platform.h"
 #include "term/Terminal.h"
@@ -51,7 +51,7 @@ class Door : public KeyWaitClient, public StepRunner {
   std::optional<LineSettings> OpenedPort() const {
     return State.Run.PortOpened ? std::optional<LineSettings>(State.Port) : std::nullopt;
   }
-  const std::optional<EndRequest>& RecordedEnd() const { return State.Run.End; }
+  const std::optional<EndRequest>& RecordedEnd() const { return State.End.Recorded(); }
   // The caller's record as the visit has changed it so far.
   PlayerRecord& Player() { return players_.Record(); }
   const PlayerRecord& Player() const { return players_.Record(); }
@@ -59,7 +59,7 @@ class Door : public KeyWaitClient, public StepRunner {
   // The run: the visit, then the exit. The only place where a run ends.
   // A visit that ends its own way writes the caller's data back.
   DoorExit RunVisit(const std::function<Visit()>& visit);
-  // The exit plan, once: the end that the door met (RunFlags::End), or else
+  // The exit plan, once: the end that the door met (DoorState::End), or else
   // the visit's own end, which writes back as asked. In order: a fatal
   // end's log, save, beep, message and pauses; the record and drop file;
   // the game directory; the terminal and the line; the local console.
@@ -83,7 +83,7 @@ class Door : public KeyWaitClient, public StepRunner {
 
   // Errors, the error log and every way out. The ends (StepRunner's
   // FatalEnd and ProgramError, TimeLimitExit) record the end in
-  // RunFlags::End and return Ended; whoever calls one returns at once, and
+  // DoorState::End and return Ended; whoever calls one returns at once, and
   // so do their callers.
   // Record and drop file written back, once; the ways out with CallerData
   // call it, and a way out may call it early, before a pause.
@@ -100,7 +100,7 @@ class Door : public KeyWaitClient, public StepRunner {
   // log could not be written within its tries, and the line then went to
   // the system log. A log that cannot be written must not cost the caller's
   // visit, but a wait for it may meet an end.
-  StepResult<void> AppendErrorLog(const std::string& message, StepTries tries = StepTries::FileAccess,
+  Outcome<void> AppendErrorLog(const std::string& message, StepTries tries = StepTries::FileAccess,
                                   const std::function<Visit()>& beforeWait = {}) {
     return errorLog_.Append(message, tries, beforeWait);
   }
@@ -112,8 +112,8 @@ class Door : public KeyWaitClient, public StepRunner {
 
   // Keys and lines, through the terminal; Ended when the visit ended during
   // the wait.
-  WaitResult<KeyPress> GetKey() { return Term.Input.GetKey(); }
-  WaitResult<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
+  Outcome<KeyPress> GetKey() { return Term.Input.GetKey(); }
+  Outcome<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
 
   // Colour-coded output, through the terminal.
   void PrintCoded(std::string_view text, LineEnd lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
@@ -152,7 +152,7 @@ class Door : public KeyWaitClient, public StepRunner {
   void WaitBegins() override;
   Visit WaitPass() override;
   Visit FunctionKey(int number) override;
-  bool EndPending() override;
+  bool LineFoundLost() override;
 
   std::function<Visit(bool changed)> afterRecordWritten_;
   int MillisecondsToNextChange() override;
@@ -163,14 +163,13 @@ class Door : public KeyWaitClient, public StepRunner {
   Visit RequestEnd(EndRequest end) override;
   Visit WaitBeforeRetry(int errorNumber, int retries) override;
   void NoteOnEnd(const std::string& note) override;
-  StepResult<void> LogError(const std::string& message) override;
+  Outcome<void> LogError(const std::string& message) override;
   void TellCallerOfError() override;
   // Opens the caller's line for a start-up that ended before it did; true
   // when the caller can now be told.
   bool OpenLineToTellCaller();
 
-  // The exit plan's parts. An end is recorded once; the exit takes it.
-  EndRequest TakeEnd();
+  // The exit plan's parts.
   // A fatal end's log, save, beep, message and pauses; returns the end that
   // counts: a save that fails is announced in its place.
   EndRequest AnnounceEnd(EndRequest end);
@@ -181,12 +180,12 @@ class Door : public KeyWaitClient, public StepRunner {
   // announced, and that step and the rest get one plain try each.
   enum class CloseStep { CallerData, RecordFlush, GameDirectory };
   WriteBack CloseFiles(WriteBack writeBack);
-  Visit RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries);
+  Outcome<> RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries);
   void ReleaseLine();
 
   // The caller's record saved; a slot that no longer holds the caller is
   // logged, and nothing is written.
-  Visit SavePlayerRecord();
+  Outcome<> SavePlayerRecord();
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();

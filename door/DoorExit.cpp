@@ -15,29 +15,32 @@ void Door::ClearLocalConsole() {
 Visit Door::SaveCallerData() {
   // A record that was never loaded (or failed its name check) is never written.
   if (!State.Run.RecordLoaded || State.Run.WriteBackRefused || State.Run.CallerDataSaved) return Visit::Stay;
-  if (SavePlayerRecord() == Visit::Ended) return Visit::Ended;
+  if (SavePlayerRecord().Flow() == Visit::Ended) return Visit::Ended;
   // Right after the record, before the drop file: a full game disk, or a
   // host that kills us a moment after its signal, must not cost what the
   // shop does once the record is back (the visit's date).
   if (players_.Unflushed() && afterRecordWritten_ && afterRecordWritten_(players_.Changed()) == Visit::Ended)
     return Visit::Ended;
-  if (dropFile_.Rewrite(State.Drop.FairyFlag, State.Time.Left()) == Visit::Ended) return Visit::Ended;
-  if (players_.Unflushed() && players_.Sync() == Visit::Ended) return Visit::Ended;
+  if (!dropFile_.Rewrite(State.Drop.FairyFlag, State.Time.Left())) return Visit::Ended;
+  if (players_.Unflushed() && !players_.Sync()) return Visit::Ended;
   State.Run.CallerDataSaved = true;
   return Visit::Stay;
 }
 
-Visit Door::SavePlayerRecord() {
-  StepResult<bool> written = players_.Save(State.Drop.DropPlayerName);
-  if (!written || *written) return written.Flow();
+Outcome<> Door::SavePlayerRecord() {
+  Outcome<bool> written = players_.Save(State.Drop.DropPlayerName);
+  if (!written) return Visit::Ended;
+  if (*written) return {};
   std::string message = players_.Path() + " record " + std::to_string(players_.RecordNumber()) +
                         " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
-  return AppendErrorLog(message).Flow();
+  if (AppendErrorLog(message).Flow() == Visit::Ended) return Visit::Ended;
+  return {};
 }
 
 DoorExit Door::Exit(WriteBack ownEnd) {
-  State.Run.Ending = true;
-  EndRequest end = State.Run.End ? TakeEnd() : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left};
+  State.End.ExitBegins();
+  EndRequest end = State.End.Recorded() ? State.End.Take()
+                                        : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left};
   if (end.Kind == EndKind::Fatal) end = AnnounceEnd(std::move(end));
   if (end.Kind == EndKind::Logged) static_cast<void>(AppendErrorLog(end.Message));
   static_cast<void>(CloseFiles(end.Back));
@@ -66,17 +69,17 @@ EndRequest Door::AnnounceEnd(EndRequest end) {
 
 std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
   // An end met while another was logged gets one plain try at the log.
-  StepTries tries = State.Run.EndsAnnounced++ == 0 ? StepTries::FileAccess : StepTries::Once;
+  StepTries tries = State.End.Announced++ == 0 ? StepTries::FileAccess : StepTries::Once;
   // A host that ends the session may kill us a moment after the signal:
   // the caller's visit goes to disk before anything waits, a wait for the
   // log included.
   auto save = [&] { return end.Back == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
   // Which file, and what was wrong with it, goes on the line before; a log
   // that has just been given up is not waited on again.
-  StepResult<void> logged = end.Note.empty() ? StepResult<void>() : AppendErrorLog(end.Note, tries, save);
+  Outcome<void> logged = end.Note.empty() ? Outcome<void>() : AppendErrorLog(end.Note, tries, save);
   if (logged) logged = AppendErrorLog(end.Message, tries, save);
   if (logged.GivenUp() && !end.Note.empty()) errorLog_.ToSystem(end.Message);
-  if (logged.Ended() || save() == Visit::Ended) return TakeEnd();
+  if (logged.Flow() == Visit::Ended || save() == Visit::Ended) return State.End.Take();
   return std::nullopt;
 }
 
@@ -89,30 +92,32 @@ void Door::ReturnToGameDirectory() {
 WriteBack Door::CloseFiles(WriteBack writeBack) {
   StepTries tries = StepTries::FileAccess;
   for (CloseStep step : {CloseStep::CallerData, CloseStep::RecordFlush, CloseStep::GameDirectory}) {
-    if (RunCloseStep(step, writeBack, tries) == Visit::Stay) continue;
+    if (RunCloseStep(step, writeBack, tries).Flow() == Visit::Stay) continue;
     // A record written before the drop file's rewrite failed, say, still
     // goes to the disk: the failed step gets its one try too.
-    writeBack = AnnounceEnd(TakeEnd()).Back;
+    writeBack = AnnounceEnd(State.End.Take()).Back;
     tries = StepTries::Once;
     static_cast<void>(RunCloseStep(step, writeBack, tries));
   }
   return writeBack;
 }
 
-Visit Door::RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries) {
+Outcome<> Door::RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries) {
   // With the usual tries a failure ends like any other; with one, it is skipped.
   const StepPolicy& policy = tries == StepTries::FileAccess ? FileStep : OneTry;
-  auto fileStep = [&](const std::function<void()>& action) { return RunStep(policy, action).Flow(); };
+  auto fileStep = [&](const std::function<void()>& action) { return RunStep(policy, action); };
   switch (step) {
     case CloseStep::CallerData:
       // Written with the usual waits or not at all.
-      return writeBack == WriteBack::CallerData && tries == StepTries::FileAccess ? SaveCallerData() : Visit::Stay;
+      if (writeBack == WriteBack::CallerData && tries == StepTries::FileAccess && SaveCallerData() == Visit::Ended)
+        return Visit::Ended;
+      return {};
     case CloseStep::RecordFlush:
-      return players_.Unflushed() ? fileStep([&] { players_.Flush(); }) : Visit::Stay;
+      return players_.Unflushed() ? fileStep([&] { players_.Flush(); }) : Outcome<>();
     case CloseStep::GameDirectory:
-      return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Visit::Stay;
+      return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Outcome<>();
   }
-  return Visit::Stay;
+  return {};
 }
 
 void Door::ReleaseLine() {

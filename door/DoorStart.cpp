@@ -70,8 +70,8 @@ Visit Door::StartDoor() {
   if (ClaimNode() == Visit::Ended) return Visit::Ended;
   // The node's console can be watched from here on (pawnshop-admin watch).
   std::string unshared = Host.ShareConsole(State.Command.DoorPath, State.Command.NodeNumber);
-  if (!unshared.empty() && AppendErrorLog(unshared).Ended()) return Visit::Ended;
-  if (players_.Load(State.Drop.PlayerNumber) == Visit::Ended) return Visit::Ended;
+  if (!unshared.empty() && AppendErrorLog(unshared).Flow() == Visit::Ended) return Visit::Ended;
+  if (!players_.Load(State.Drop.PlayerNumber)) return Visit::Ended;
   if (!PlayerNamesMatch(State.Drop.DropPlayerName, players_.Record().PlayerName))
     return FatalEnd("Varn PLAYER.DAT Corrupt!!!, Terminating...", WriteBack::Nothing);
   State.Run.RecordLoaded = true;
@@ -112,7 +112,7 @@ Visit Door::ClaimNode() {
 }
 
 Visit Door::ParseCommandLine() {
-  StepResult<CommandLineResult> parsed =
+  Outcome<CommandLineResult> parsed =
       RunStep(ProgramStep, [&] { return ::ParseCommandLine(State.Setup.CommandLine, State.StartFolder); });
   if (!parsed) return Visit::Ended;
   if (parsed->Error == CommandLineError::NoDoorPath)
@@ -125,7 +125,7 @@ Visit Door::ParseCommandLine() {
 
 Visit Door::ReadConfiguration(const std::string& name) {
   auto doing = Doing("reading the node's configuration");
-  StepResult<OpenLines> read = ReadBoundedLines(
+  Outcome<OpenLines> read = ReadBoundedLines(
       *this, name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);
   if (!read) return Visit::Ended;
@@ -137,7 +137,7 @@ Visit Door::ReadConfiguration(const std::string& name) {
       throw WithFileNote(e, name, read->Lines.size(), ConfigurationLines);
     }
   };
-  if (RunStep(ProgramStep, parse).Ended()) return Visit::Ended;
+  if (RunStep(ProgramStep, parse).Flow() == Visit::Ended) return Visit::Ended;
   read->File.Close();
   players_.Locate(State.Config.GameDirectory + "PLAYER.DAT", State.Setup.LockBoundMs);
   if (!FileExists(players_.Path()))
@@ -147,7 +147,7 @@ Visit Door::ReadConfiguration(const std::string& name) {
 }
 
 Visit Door::ReadDropFile() {
-  StepResult<DropFileValues> drop = dropFile_.Read();
+  Outcome<DropFileValues> drop = dropFile_.Read();
   if (!drop) return Visit::Ended;
   State.Drop = *drop;
   State.Run.DropFileRead = true;
@@ -175,7 +175,7 @@ Visit Door::InitPort() {
   if (!State.Run.PortOpened)
     return FatalEnd("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
   line.SetCarrierWatch(2);
-  line.SetCarrierLostHandler([this] { State.Run.CarrierLost = true; });
+  line.SetCarrierLostHandler([this] { State.End.NoteLineLost(); });
   return Visit::Stay;
 }
 

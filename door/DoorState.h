@@ -1,7 +1,7 @@
 #pragma once
 // The framework's state for one run: the inputs as parsed (command line,
 // node configuration, drop file), the line as set up, the caller's time, and
-// the flags of the run. The caller's record is the player file's
+// the flags of the run and its end. The caller's record is the player file's
 // (PlayerFile.h).
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 #include "door/ConfigurationFile.h"
 #include "door/DoorSetup.h"
 #include "door/DropFileFormat.h"
-#include "door/EndRequest.h"
+#include "door/RunEnd.h"
 #include "door/TimeLimits.h"
 
 // The caller's line as InitPort set it up from the inputs.
@@ -29,12 +29,8 @@ struct RunFlags {
   bool TerminalSetUp = false;  // the probe gave the caller a scrolling region and origin mode
   bool DropFileRead = false;  // else the line may still be the caller's on standard input and output
   bool RecordLoaded = false;
-  bool CarrierLost = false;      // the line found the carrier gone; the door's next check ends the visit
-  bool Ending = false;           // an end is recorded or the exit runs: signals and carrier loss start no other
-  std::optional<EndRequest> End;  // the end met, until the exit takes it
   bool CallerDataSaved = false;  // record and drop file are written back
   bool WriteBackRefused = false; // the caller's visit on another node owns them
-  int EndsAnnounced = 0;  // fatal ends logged: only the first log of a run waits for the file
 };
 
 struct DoorState {
@@ -48,6 +44,7 @@ struct DoorState {
 
   LineSettings Port;
   RunFlags Run;
+  RunEnd End;
 
   TimeLimits Time;
 };

@@ -13,7 +13,7 @@ void Door::TellCallerOfError() {
 // door's standard input and output (the drop file says FOSSIL, or was not
 // read yet), the caller is on it already and hears why it closes.
 bool Door::OpenLineToTellCaller() {
-  if (State.Run.PortOpened || State.Run.CarrierLost || Host.TerminationRequested()) return false;
+  if (State.Run.PortOpened || State.End.LineLost() || Host.TerminationRequested()) return false;
   if (State.Run.DropFileRead && (State.Drop.PortNumber == 0 || !State.Drop.UseFossil)) return false;
   int16_t status = 0;
   const int port = State.Run.DropFileRead ? State.Drop.PortNumber : 1;
@@ -21,7 +21,7 @@ bool Door::OpenLineToTellCaller() {
   return State.Run.PortOpened && status == 0x1954;
 }
 
-StepResult<void> Door::LogError(const std::string& message) { return errorLog_.Append(message); }
+Outcome<void> Door::LogError(const std::string& message) { return errorLog_.Append(message); }
 
 Visit Door::WaitBeforeRetry(int e, int retries) {
   if (Wait(1000) == Visit::Ended) return Visit::Ended;

@@ -19,27 +19,27 @@ std::string DropFile::Path() const { return config_.GameDirectory + DropFileName
 
 std::string DropFile::TempPath() const { return config_.GameDirectory + TempDropFileName(command_.NodeNumber); }
 
-StepResult<std::vector<std::string>> DropFile::ReadLines() {
+Outcome<std::vector<std::string>> DropFile::ReadLines() {
   std::string name = Path();
-  StepResult<OpenLines> read =
+  Outcome<OpenLines> read =
       ReadBoundedLines(steps_, name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
-  if (!read) return StepEnd::Ended;
+  if (!read) return Visit::Ended;
   read->File.Close();
   return std::move(read->Lines);
 }
 
-StepResult<DropFileValues> DropFile::Read() {
+Outcome<DropFileValues> DropFile::Read() {
   auto doing = steps_.Doing("reading the drop file");
-  StepResult<std::vector<std::string>> lines = ReadLines();
-  if (!lines) return StepEnd::Ended;
-  StepResult<DropFileValues> drop = steps_.RunStep(ProgramStep, [&] {
+  Outcome<std::vector<std::string>> lines = ReadLines();
+  if (!lines) return Visit::Ended;
+  Outcome<DropFileValues> drop = steps_.RunStep(ProgramStep, [&] {
     try {
       return ParseDropFile(*lines);
     } catch (const RuntimeError& e) {
       throw WithFileNote(e, Path(), lines->size(), DropFileLines);
     }
   });
-  if (!drop) return StepEnd::Ended;
+  if (!drop) return Visit::Ended;
   // A door of this node killed while it rewrote the drop file left its
   // temporary file; nothing else would ever remove it.
   DosFile::RemoveUniqueLeftovers(TempPath());
@@ -51,17 +51,17 @@ StepResult<DropFileValues> DropFile::Read() {
 // afresh under a name of this process's own, so neither a link planted in
 // the game folder nor a second door of the same node can take its place,
 // and it gets the drop file's mode, owner and group before any byte.
-Visit DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
+Outcome<> DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
   auto doing = steps_.Doing("rewriting the drop file");
-  StepResult<std::vector<std::string>> lines = ReadLines();
+  Outcome<std::vector<std::string>> lines = ReadLines();
   if (!lines) return Visit::Ended;
   // No time left is 0 minutes for the game, however far below the count went.
   int16_t minutes = std::max<int16_t>(timeLeft, 0);
-  StepResult<std::string> text = steps_.RunStep(ProgramStep, [&] { return BuildDropFile(*lines, fairyFlag, minutes); });
+  Outcome<std::string> text = steps_.RunStep(ProgramStep, [&] { return BuildDropFile(*lines, fairyFlag, minutes); });
   if (!text) return Visit::Ended;
   std::string name = Path();
   std::string temp;
-  StepResult<void> written = steps_.RunStep(FileStep, [&] {
+  Outcome<void> written = steps_.RunStep(FileStep, [&] {
     DosFile out = DosFile::CreateUnique(TempPath());
     temp = out.Path();
     try {
@@ -75,7 +75,7 @@ Visit DropFile::Rewrite(bool fairyFlag, int16_t timeLeft) {
     }
   });
   if (!written) return Visit::Ended;
-  if (steps_.RunStep(FileStep, [&] { DosRename(temp, name); })) return Visit::Stay;
+  if (steps_.RunStep(FileStep, [&] { DosRename(temp, name); })) return {};
   // Given up: the copy must not wait for the node's next visit to go.
   RemoveQuietly(temp);
   return Visit::Ended;

@@ -10,7 +10,6 @@
 #include "door/DropFileFormat.h"
 #include "door/StepRunner.h"
 #include "platform/FileSync.h"
-#include "term/Visit.h"
 
 class DropFile {
  public:
@@ -22,15 +21,15 @@ class DropFile {
 
   // The caller and the line as the file gives them; a temporary file that a
   // killed door of this node left is removed.
-  StepResult<DropFileValues> Read();
+  Outcome<DropFileValues> Read();
   // Read again and written anew with these two lines changed: a temporary
   // file beside it, flushed, renamed over it.
-  Visit Rewrite(bool fairyFlag, int16_t timeLeft);
+  Outcome<> Rewrite(bool fairyFlag, int16_t timeLeft);
 
  private:
   std::string Path() const;
   std::string TempPath() const;
-  StepResult<std::vector<std::string>> ReadLines();
+  Outcome<std::vector<std::string>> ReadLines();
 
   StepRunner& steps_;
   FileSync& sync_;

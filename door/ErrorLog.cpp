@@ -21,7 +21,7 @@ std::string ErrorLog::Path() const {
 
 void ErrorLog::ToSystem(const std::string& message) { systemLog_.LogToSystem(message, node_); }
 
-StepResult<void> ErrorLog::Append(const std::string& message, StepTries tries,
+Outcome<void> ErrorLog::Append(const std::string& message, StepTries tries,
                                   const std::function<Visit()>& beforeWait) {
   std::string line = ErrorLogLine(clock_.Now(), message);
   const std::string path = Path();
@@ -30,7 +30,7 @@ StepResult<void> ErrorLog::Append(const std::string& message, StepTries tries,
   // A log that cannot be written must not cost the visit: it is given up.
   const StepPolicy policy{tries, OnGiveUp::Ignore};
   DosFile log;
-  StepResult<void> written =
+  Outcome<void> written =
       steps_.RunStep(policy, [&] { log = DosFile::Open(path, OpenMode::Append); }, beforeWait);
   if (written) {
     written = steps_.RunStep(
@@ -47,7 +47,7 @@ StepResult<void> ErrorLog::Append(const std::string& message, StepTries tries,
   givenUp_ = written.GivenUp() ? path : std::string();
   if (written.GivenUp()) ToSystem(message);
   // The visit ended while the log was waited on: the file closes as we return.
-  if (written.Ended()) return written;
+  if (written.Flow() == Visit::Ended) return written;
   static_cast<void>(steps_.RunStep(OneTry, [&] { log.Close(); }));
   return written;
 }

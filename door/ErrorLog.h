@@ -33,7 +33,7 @@ class ErrorLog {
   // tries (the usual ones, or one: always one once this log was given up),
   // and the line then goes to the system log. The log itself never ends the run (but a wait for it may meet an
   // end). `beforeWait` runs before each wait for the log.
-  StepResult<void> Append(const std::string& message, StepTries tries = StepTries::FileAccess,
+  Outcome<void> Append(const std::string& message, StepTries tries = StepTries::FileAccess,
                           const std::function<Visit()>& beforeWait = {});
   // The line to the system log, with the node: never the caller's line.
   void ToSystem(const std::string& message);

@@ -30,11 +30,11 @@ void PlayerFile::Locate(std::string path, int lockBoundMs) {
   lockBoundMs_ = lockBoundMs;
 }
 
-StepResult<PlayerFile::RecordRead> PlayerFile::ReadRecordAt(std::string& bytes) {
+Outcome<PlayerFile::RecordRead> PlayerFile::ReadRecordAt(std::string& bytes) {
   if (!FileExists(path_)) return RecordRead::NoFile;
-  StepResult<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
-  if (!file) return StepEnd::Ended;
-  StepResult<RecordRead> result = steps_.RunStep(FileStep, [&] {
+  Outcome<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
+  if (!file) return Visit::Ended;
+  Outcome<RecordRead> result = steps_.RunStep(FileStep, [&] {
     if (recordNumber_ > PlayerRecordCount(file->Length())) return RecordRead::PastTheEnd;
     int64_t at = RecordOffset(recordNumber_);
     file->Lock(at, kRecordSize, false, lockBoundMs_);
@@ -46,9 +46,9 @@ StepResult<PlayerFile::RecordRead> PlayerFile::ReadRecordAt(std::string& bytes) 
   return result;
 }
 
-Visit PlayerFile::Load(int playerNumber) {
+Outcome<> PlayerFile::Load(int playerNumber) {
   auto doing = steps_.Doing("loading the caller's record");
-  StepResult<int16_t> recordNumber = steps_.RunStep(ProgramStep, [&] {
+  Outcome<int16_t> recordNumber = steps_.RunStep(ProgramStep, [&] {
     int number = playerNumber + 1;
     if (number > std::numeric_limits<int16_t>::max()) throw RuntimeError(ErrorNumber::Overflow);
     return static_cast<int16_t>(number);
@@ -56,7 +56,7 @@ Visit PlayerFile::Load(int playerNumber) {
   if (!recordNumber) return Visit::Ended;
   recordNumber_ = *recordNumber;
   std::string bytes;
-  StepResult<RecordRead> read = ReadRecordAt(bytes);
+  Outcome<RecordRead> read = ReadRecordAt(bytes);
   if (!read) return Visit::Ended;
   switch (*read) {
     case RecordRead::Done:
@@ -66,23 +66,23 @@ Visit PlayerFile::Load(int playerNumber) {
     case RecordRead::NoFile:
       return steps_.ProgramError(ErrorNumber::InvalidArgument);
   }
-  StepResult<PlayerRecord> player = steps_.RunStep(ProgramStep, [&] { return DecodePlayerRecord(bytes); });
+  Outcome<PlayerRecord> player = steps_.RunStep(ProgramStep, [&] { return DecodePlayerRecord(bytes); });
   if (!player) return Visit::Ended;
   record_ = asLoaded_ = *player;
-  return Visit::Stay;
+  return {};
 }
 
 // The host game may have moved or cut its records since start-up: the slot
 // is read again under the write lock and written only while it still holds
 // the caller, so another player's record is never overwritten.
-StepResult<bool> PlayerFile::Save(std::string_view callerName) {
+Outcome<bool> PlayerFile::Save(std::string_view callerName) {
   auto doing = steps_.Doing("saving the caller's record");
-  StepResult<std::string> bytes = steps_.RunStep(ProgramStep, [&] { return EncodePlayerRecord(record_); });
-  if (!bytes) return StepEnd::Ended;
+  Outcome<std::string> bytes = steps_.RunStep(ProgramStep, [&] { return EncodePlayerRecord(record_); });
+  if (!bytes) return Visit::Ended;
   // As the door writes them: bytes it only normalised are no change.
-  StepResult<bool> changed = steps_.RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(asLoaded_); });
-  if (!changed) return StepEnd::Ended;
-  StepResult<bool> written = false;
+  Outcome<bool> changed = steps_.RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(asLoaded_); });
+  if (!changed) return Visit::Ended;
+  Outcome<bool> written = false;
   if (FileExists(path_)) written = WriteCallerSlot(*bytes, callerName);
   if (written && *written) {
     unflushed_ = true;
@@ -91,10 +91,10 @@ StepResult<bool> PlayerFile::Save(std::string_view callerName) {
   return written;
 }
 
-StepResult<bool> PlayerFile::WriteCallerSlot(std::string_view bytes, std::string_view callerName) {
-  StepResult<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
-  if (!file) return StepEnd::Ended;
-  StepResult<bool> written = steps_.RunStep(FileStep, [&] {
+Outcome<bool> PlayerFile::WriteCallerSlot(std::string_view bytes, std::string_view callerName) {
+  Outcome<DosFile> file = steps_.RunStep(FileStep, [&] { return DosFile::Open(path_, OpenMode::Random); });
+  if (!file) return Visit::Ended;
+  Outcome<bool> written = steps_.RunStep(FileStep, [&] {
     int64_t at = RecordOffset(recordNumber_);
     file->Lock(at, kRecordSize, true, lockBoundMs_);
     bool caller = SlotHoldsCaller(*file, at, callerName);
@@ -109,9 +109,7 @@ StepResult<bool> PlayerFile::WriteCallerSlot(std::string_view bytes, std::string
 // Once written, the record survives the process being killed; the flush to
 // the disk comes after the drop file, so a host that kills us a moment after
 // its signal finds both files rewritten.
-Visit PlayerFile::Sync() {
-  return steps_.RunStep(FileStep, [&] { Flush(); }).Flow();
-}
+Outcome<> PlayerFile::Sync() { return steps_.RunStep(FileStep, [&] { Flush(); }); }
 
 void PlayerFile::Flush() {
   DosFile file = DosFile::Open(path_, OpenMode::Random);

@@ -9,7 +9,6 @@
 #include "door/PlayerRecord.h"
 #include "door/StepRunner.h"
 #include "platform/FileSync.h"
-#include "term/Visit.h"
 
 class PlayerFile {
  public:
@@ -20,13 +19,13 @@ class PlayerFile {
   // waited for before it counts as error 70 and goes to the retry.
   void Locate(std::string path, int lockBoundMs);
   // The record of the drop file's player number (record number one more).
-  Visit Load(int playerNumber);
+  Outcome<> Load(int playerNumber);
   // Writes the record only while the caller's slot still holds `callerName`
   // (as start-up compared it); false when it no longer does, and nothing is
   // written. Once written, the record is unflushed until Sync or Flush.
-  StepResult<bool> Save(std::string_view callerName);
+  Outcome<bool> Save(std::string_view callerName);
   // Flushes the written record to the disk with the usual tries.
-  Visit Sync();
+  Outcome<> Sync();
   void Flush();  // one try, no retry
 
   const std::string& Path() const { return path_; }
@@ -42,9 +41,9 @@ class PlayerFile {
  private:
   // What a read of the caller's record found.
   enum class RecordRead { Done, PastTheEnd, NoFile };
-  StepResult<RecordRead> ReadRecordAt(std::string& bytes);
+  Outcome<RecordRead> ReadRecordAt(std::string& bytes);
   // False when the slot no longer holds the caller.
-  StepResult<bool> WriteCallerSlot(std::string_view bytes, std::string_view callerName);
+  Outcome<bool> WriteCallerSlot(std::string_view bytes, std::string_view callerName);
 
   StepRunner& steps_;
   FileSync& sync_;

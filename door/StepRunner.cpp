@@ -25,20 +25,19 @@ bool StepRunner::RetryDue(StepTries tries, int e, int retries) {
   return tries == StepTries::FileAccess && retries < kMaxRetries && IsRetried(e);
 }
 
-StepEnd StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries) {
+Visit StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries) {
   switch (policy.GiveUp) {
     case OnGiveUp::EndRun:
-      static_cast<void>(EndOnFileError(error, retries));
-      return StepEnd::Ended;
+      return EndOnFileError(error, retries);
     case OnGiveUp::Log: {
       std::string note = error.Note.empty() ? "" : " (" + error.Note + ")";
       std::string message = std::string(policy.What) + ": error #" + std::to_string(error.Number) + note;
-      return LogError(message).Ended() ? StepEnd::Ended : StepEnd::GivenUp;
+      return LogError(message).Flow();
     }
     case OnGiveUp::Ignore:
       break;
   }
-  return StepEnd::GivenUp;
+  return Visit::Stay;
 }
 
 Visit StepRunner::EndOnFileError(const RuntimeError& error, int retries) {

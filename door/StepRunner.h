@@ -23,8 +23,8 @@ class StepRunner {
   // Ended from it ends the tries as an end of the visit.
   template <typename Step>
   auto RunStep(const StepPolicy& policy, Step&& step, const std::function<Visit()>& beforeWait = {})
-      -> StepResult<decltype(step())> {
-    using Result = StepResult<decltype(step())>;
+      -> Outcome<decltype(step())> {
+    using Result = Outcome<decltype(step())>;
     for (int retries = 0;; ++retries) {
       try {
         if constexpr (std::is_void_v<decltype(step())>) {
@@ -34,12 +34,15 @@ class StepRunner {
           return Result(step());
         }
       } catch (const RuntimeError& error) {
-        if (!RetryDue(policy.Tries, error.Number, retries)) return GiveUp(policy, error, retries);
-        if (beforeWait && beforeWait() == Visit::Ended) return StepEnd::Ended;
+        if (!RetryDue(policy.Tries, error.Number, retries)) {
+          if (GiveUp(policy, error, retries) == Visit::Ended) return Visit::Ended;
+          return StepGivenUp;
+        }
+        if (beforeWait && beforeWait() == Visit::Ended) return Visit::Ended;
         if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
           // The end met in the wait logs what was waited for.
           if (policy.GiveUp == OnGiveUp::EndRun) NoteOnEnd(error.Note);
-          return StepEnd::Ended;
+          return Visit::Ended;
         }
       }
     }
@@ -77,15 +80,15 @@ class StepRunner {
   virtual Visit RequestEnd(EndRequest end) = 0;
   virtual Visit WaitBeforeRetry(int errorNumber, int retries) = 0;
   virtual void NoteOnEnd(const std::string& note) = 0;
-  virtual StepResult<void> LogError(const std::string& message) = 0;
+  virtual Outcome<void> LogError(const std::string& message) = 0;
   virtual void TellCallerOfError() = 0;
 
  private:
   // After `retries` failed tries of a step, whether this error gets
-  // another; what the policy does when there is none, and the end of the
-  // run it may be.
+  // another; what the policy does when there is none (Stay: the visit goes
+  // on without the step), and the end of the run it may be.
   static bool RetryDue(StepTries tries, int errorNumber, int retries);
-  StepEnd GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
+  Visit GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
   Visit EndOnFileError(const RuntimeError& error, int retries);
 
   std::string doing_;

@@ -27,7 +27,7 @@ class RecordingClient : public KeyWaitClient {
     ++passes;
     return carrierLost ? Visit::Ended : Visit::Stay;
   }
-  bool EndPending() override { return carrierLost; }
+  bool LineFoundLost() override { return carrierLost; }
   int MillisecondsToNextChange() override { return 60000; }
   Visit FunctionKey(int number) override {
     Require(number >= 1 && number <= 10, "the handler gets only function keys 1 to 10");
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     for (int call = 0; call < 10000; ++call) {
-      WaitResult<std::string> got = Visit::Ended;
+      Outcome<std::string> got = Visit::Ended;
       if (lines) {
         try {
           got = input.InputLine("?");
@@ -112,13 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "Enter ends the line with CR LF");
         }
       } else {
-        if (WaitResult<KeyPress> key = input.GetKey()) {
+        if (Outcome<KeyPress> key = input.GetKey()) {
           RequireKey(*key);
           got = std::string();
         }
       }
       RequireCursorInWindow(screen);
-      if (got.Ended()) {
+      if (got.Flow() == Visit::Ended) {
         Require(client.carrierLost, "a wait ends with no key only when the visit ended");
         break;
       }

@@ -28,8 +28,8 @@ Visit Shop::VisitBank() {
     Print("                                 |9|(|12|W|9|)|10|ithdraw");
     Print("                                 |9|(|12|D|9|)|10|eposit");
     Print("                                 |9|(|12|R|9|)|10|eturn");
-    WaitResult<KeyPress> key = Key();
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = Key();
+    if (!key) return Visit::Ended;
     if (KeyIs(*key, 'R')) return Visit::Stay;
     Visit after = Visit::Stay;
     if (KeyIs(*key, 'W'))
@@ -46,8 +46,8 @@ Visit Shop::VisitBank() {
 Visit Shop::MoveGold(const BankMove& move) {
   BlankLines(1);
   Print(move.Question);
-  WaitResult<std::string> typed = door_.InputLine("");
-  if (typed.Ended()) return Visit::Ended;
+  Outcome<std::string> typed = door_.InputLine("");
+  if (!typed) return Visit::Ended;
   double amount = ReadNumber(*typed);
   double source = move.Source, target = move.Target;
   // 1 moves the whole balance, but only after the too-much test.

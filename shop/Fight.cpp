@@ -30,8 +30,8 @@ double Shop::RewardFactor() {
 Visit Shop::FightShopkeeper() {
   BlankLines(1);
   Print("|12|   Are you sure? Tam is a very strong warrior... |10|Y/|9|[|10|N|9|]");
-  WaitResult<KeyPress> key = Key();
-  if (key.Ended()) return Visit::Ended;
+  Outcome<KeyPress> key = Key();
+  if (!key) return Visit::Ended;
   if (!KeyIs(*key, 'Y')) return Visit::Stay;
   return RunFight();
 }
@@ -54,8 +54,8 @@ Visit Shop::RunFight() {
   }
   for (;;) {
     ShowFightMenu();
-    WaitResult<KeyPress> key = Key();
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = Key();
+    if (!key) return Visit::Ended;
     Visit after = Visit::Stay;
     if (KeyIs(*key, 'A')) after = ShowExchange(SettleExchange(false));
     else if (KeyIs(*key, 'R')) after = RunAway();

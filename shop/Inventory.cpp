@@ -76,8 +76,8 @@ Visit Shop::BuyItem() {
     Print("|5|                 Gold: " + NumberText(int64_t{Player().GoldOnHand}));
     BlankLines(1);
     Print("|14|   Which item would you like to buy? |2|(|10|ENTER for none|2|)");
-    WaitResult<KeyPress> key = Key();
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = Key();
+    if (!key) return Visit::Ended;
     if (key->Is(KeyPress::Kind::Enter)) return Visit::Stay;
     BlankLines(1);
     k = SlotOfKey(*key);
@@ -85,8 +85,8 @@ Visit Shop::BuyItem() {
   if (!CanReplaceHeldItem(IsWeaponSlot(k))) return Pause(3);
   const StockSlot& slot = State.Stock[k];
   Print("|10|   That will cost you |15|" + NumberText(slot.Price) + "|10| gold. Buy it? Y/|9|[|10|N|9|]");
-  WaitResult<KeyPress> answer = Key();
-  if (answer.Ended()) return Visit::Ended;
+  Outcome<KeyPress> answer = Key();
+  if (!answer) return Visit::Ended;
   if (answer->Is(KeyPress::Kind::Enter) || KeyIs(*answer, 'N')) return Visit::Stay;
   if (static_cast<double>(Player().GoldOnHand) < slot.Price) {
     Print("|12|   You don't have that much!");

@@ -20,8 +20,8 @@ Visit Shop::LootShopkeeper() {
     PrintStockLines(StockListForm::Numbered);
     Print("              |7|(|15|N|7|)|15|one");
     BlankLines(1);
-    WaitResult<KeyPress> key = Key();
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = Key();
+    if (!key) return Visit::Ended;
     if (KeyIs(*key, 'N')) break;
     if (int k = SlotOfKey(*key); k >= 0) {
       if (!CanReplaceHeldItem(IsWeaponSlot(k))) {

@@ -13,8 +13,8 @@ Visit Shop::SellToShop() {
     Print("                              |9|(|12|W|9|)|10|eapon");
     Print("                              |9|(|12|A|9|)|10|rmour");
     Print("                              |9|(|12|N|9|)|10|evermind");
-    WaitResult<KeyPress> choice = Key();
-    if (choice.Ended()) return Visit::Ended;
+    Outcome<KeyPress> choice = Key();
+    if (!choice) return Visit::Ended;
     BlankLines(1);
     if (choice->Is(KeyPress::Kind::Enter) || KeyIs(*choice, 'N')) return Visit::Stay;
     // Any other key leads to no offer: the screen is shown again.
@@ -34,8 +34,8 @@ Visit Shop::OfferSale(bool weapon) {
   BlankLines(1);
   Print("|10|    Agreed? Y/|9|[|10|N|9|]");
   BlankLines(1);
-  WaitResult<KeyPress> answer = Key();
-  if (answer.Ended()) return Visit::Ended;
+  Outcome<KeyPress> answer = Key();
+  if (!answer) return Visit::Ended;
   if (KeyIs(*answer, 'Y')) {
     Print("|10|    Fantastic!");
     NoteInHistory("sold " + TrimRight(weapon ? p.WeaponName : p.ArmourName) + " for " + TrimBlanks(NumberText(price)));

@@ -78,7 +78,7 @@ class Shop {
   void Print(std::string_view text) { door_.PrintCoded(text, LineEnd::NewLine); }
   void PrintOpen(std::string_view text) { door_.PrintCoded(text, LineEnd::None); }
   // Ended when the visit ended during the wait.
-  WaitResult<KeyPress> Key() { return door_.GetKey(); }
+  Outcome<KeyPress> Key() { return door_.GetKey(); }
   Visit PromptAndWait(std::string_view prompt);
   // The caller leaves the shop after a wait, unless the door met an end in it.
   static Visit LeaveAfter(Visit wait);
@@ -96,7 +96,7 @@ class Shop {
   // The sysop's own advert from the door folder's PAWNTIP.TXT; given up
   // when there is no such file or it cannot be read (then logged), Ended
   // when the visit ended while the log was waited for.
-  StepResult<std::vector<std::string>> OwnTipAdvert();
+  Outcome<std::vector<std::string>> OwnTipAdvert();
 
   // Fight.
   // One exchange of blows as drawn, before it is shown.

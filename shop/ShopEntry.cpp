@@ -68,12 +68,12 @@ bool Shop::FindRegisterDirectory() {
 
 std::optional<bool> Shop::FindVisitRecord() {
   auto doing = door_.Doing("finding the caller in the visit register");
-  StepResult<VisitLookup> found = door_.RunStep(FileStep, [this] {
+  Outcome<VisitLookup> found = door_.RunStep(FileStep, [this] {
     std::string today = TodayStamp(door_.GetClock().Now());
     return FindOrAddVisitor(State.RegisterDirectory, Player().CallerName, today, door_.Setup().LockBoundMs);
   });
   if (!found) return std::nullopt;
-  if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem).Ended())
+  if (!found->CountProblem.empty() && door_.AppendErrorLog(found->CountProblem).Flow() == Visit::Ended)
     return std::nullopt;
   if (found->InUseElsewhere) return false;
   State.VisitCount = found->VisitCount;
@@ -119,7 +119,7 @@ Visit Shop::TurnAwayInUse() {
   door_.RefuseWriteBack();
   NoteInHistory("turned away: in the shop on another node");
   if (door_.AppendErrorLog(TrimBlanks(Player().CallerName) + " is in the shop on another node: turned away")
-          .Ended())
+          .Flow() == Visit::Ended)
     return Visit::Ended;
   ClearWithLines(4);
   Print("|10|Tam looks up from his counter: |12|\"Weren't you here a moment ago?\"");

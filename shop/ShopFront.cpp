@@ -45,8 +45,8 @@ Visit Shop::Enter() {
 Visit Shop::MainMenu() {
   for (;;) {
     DrawMenu();
-    WaitResult<KeyPress> key = Key();
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = Key();
+    if (!key) return Visit::Ended;
     if (Visit visit = ServeMenuKey(*key); visit != Visit::Stay) return visit;
   }
 }

@@ -27,8 +27,8 @@ Visit Shop::TellTip() {
 }
 
 Visit Shop::ShowTipAdvert() {
-  StepResult<std::vector<std::string>> own = OwnTipAdvert();
-  if (own.Ended()) return Visit::Ended;
+  Outcome<std::vector<std::string>> own = OwnTipAdvert();
+  if (own.Flow() == Visit::Ended) return Visit::Ended;
   door_.ClearScreen();
   if (own) {
     for (const std::string& line : *own) Print(line);
@@ -43,9 +43,9 @@ Visit Shop::ShowTipAdvert() {
   return PromptAndWait("|9|[|5|Press any key to continue|9|]");
 }
 
-StepResult<std::vector<std::string>> Shop::OwnTipAdvert() {
+Outcome<std::vector<std::string>> Shop::OwnTipAdvert() {
   std::string path = door_.Command().DoorPath + "\\" + TipAdvertFileName;
-  if (!DosFileExists(path)) return StepEnd::GivenUp;
+  if (!DosFileExists(path)) return StepGivenUp;
   // One plain try: nobody else writes it, and a broken file costs the
   // caller no wait, only the sysop's advert.
   std::string what = "Tip advert " + ResolvePath(path) + " not shown";

@@ -20,9 +20,9 @@ KeyInput::KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScr
                    KeyWaitClient& client)
     : platform_(platform), line_(line), output_(output), screen_(screen), client_(client) {}
 
-WaitResult<KeyPress> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
+Outcome<KeyPress> KeyInput::GetKey() { return WaitForKey(TypeAhead::Drop); }
 
-WaitResult<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
+Outcome<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
   output_.SetColor(output_.CurrentColor.Foreground, output_.CurrentColor.Background, 0);
   screen_.PlaceCursor();
   // Only where the last drain or wait saw something is worth a read.
@@ -43,7 +43,7 @@ WaitResult<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
   }
 }
 
-WaitResult<std::string> KeyInput::InputLine(std::string_view prompt) {
+Outcome<std::string> KeyInput::InputLine(std::string_view prompt) {
   std::string line;
   DrainInput();
   screen_.SetCursorVisible(true);
@@ -57,8 +57,8 @@ WaitResult<std::string> KeyInput::InputLine(std::string_view prompt) {
   // Type-ahead went before the prompt; keys that come together after it
   // (a paste, a line-mode terminal, a slow link) are all the line's.
   for (;;) {
-    WaitResult<KeyPress> key = WaitForKey(TypeAhead::Keep);
-    if (key.Ended()) return Visit::Ended;
+    Outcome<KeyPress> key = WaitForKey(TypeAhead::Keep);
+    if (!key) return Visit::Ended;
     if (key->Is(KeyPress::Kind::Backspace)) {
       if (line.empty()) continue;
       line.pop_back();
@@ -85,7 +85,7 @@ std::string KeyInput::DrainInput() {
 // Until input comes or a pass could show something new. An end found by a
 // look, or a pass due at once, gets no sleep.
 InputReady KeyInput::Sleep() {
-  if (client_.EndPending()) return InputReady::Both();
+  if (client_.LineFoundLost()) return InputReady::Both();
   int milliseconds = client_.MillisecondsToNextChange();
   return milliseconds > 0 ? platform_.WaitForInput(milliseconds) : InputReady{};
 }

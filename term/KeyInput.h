@@ -11,7 +11,7 @@
 #include "term/KeyPress.h"
 #include "term/LocalScreen.h"
 #include "term/Visit.h"
-#include "term/WaitResult.h"
+#include "term/Outcome.h"
 
 class KeyWaitClient {
  public:
@@ -23,9 +23,9 @@ class KeyWaitClient {
   virtual Visit WaitPass() = 0;
   // Function key n: the sysop's keys. Ended when the key ended the visit.
   virtual Visit FunctionKey(int number) = 0;
-  // True when the next WaitPass will end the wait (the line was found lost
-  // while a key was looked for): the wait does not sleep first.
-  virtual bool EndPending() { return false; }
+  // The line was found lost while a key was looked for: the next WaitPass
+  // will end the wait, which does not sleep first.
+  virtual bool LineFoundLost() { return false; }
   // How long from now until a pass could show or decide anything new: the
   // wait sleeps that long at most when no key comes; 0 for a pass at once.
   virtual int MillisecondsToNextChange() = 0;
@@ -41,13 +41,13 @@ class KeyInput {
 
   // The key, or the line typed (at most MaxLineLength characters); Ended
   // when the visit ended during the wait.
-  WaitResult<KeyPress> GetKey();
-  WaitResult<std::string> InputLine(std::string_view prompt);
+  Outcome<KeyPress> GetKey();
+  Outcome<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
 
  private:
   enum class TypeAhead { Drop, Keep };
-  WaitResult<KeyPress> WaitForKey(TypeAhead typeAhead);
+  Outcome<KeyPress> WaitForKey(TypeAhead typeAhead);
   InputReady DropTypeAhead();
   InputReady Sleep();
   void DropLocalKey();

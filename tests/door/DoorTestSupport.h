@@ -15,7 +15,7 @@
 #include "DoorFixture.h"
 #include "FakePlatform.h"
 #include "FileText.h"
-#include "WaitResultTesting.h"
+#include "OutcomeTesting.h"
 #include "door/Door.h"
 #include "door/ErrorLog.h"
 #include "door/PlayerRecord.h"
@@ -106,8 +106,8 @@ class DoorTest : public ::testing::Test {
   bool EndRecorded() const { return door.RecordedEnd().has_value(); }
   static bool Ended(Visit visit) { return visit == Visit::Ended; }
   template <typename T>
-  static bool Ended(const WaitResult<T>& key) {
-    return key.Ended();
+  static bool Ended(const Outcome<T>& key) {
+    return key.Flow() == Visit::Ended;
   }
   // The exit after a visit that ended so.
   std::optional<DoorExit> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
@@ -124,7 +124,7 @@ class DoorTest : public ::testing::Test {
     return Run([&] {
       if (PreparedStart() == Visit::Ended) return Visit::Ended;
       for (int i = 0; i < maxKeys; ++i)
-        if (door.GetKey().Ended()) return Visit::Ended;
+        if (door.GetKey().Flow() == Visit::Ended) return Visit::Ended;
       return Visit::Stay;
     });
   }

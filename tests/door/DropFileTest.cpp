@@ -10,6 +10,7 @@
 
 #include "DoorFixture.h"
 #include "FileText.h"
+#include "OutcomeTesting.h"
 #include "RecordingSteps.h"
 #include "platform/RuntimeError.h"
 
@@ -49,7 +50,7 @@ class DropFileTest : public ::testing::Test {
 };
 
 TEST_F(DropFileTest, TheRewriteIsOnTheDiskWholeBeforeItTakesTheDropFilesName) {
-  StepResult<DropFileValues> read = drop.Read();
+  Outcome<DropFileValues> read = drop.Read();
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->FairyFlag);
   ASSERT_EQ(drop.Rewrite(true, 17), Visit::Stay);

@@ -11,6 +11,7 @@
 #include "DoorFixture.h"
 #include "FakePlatform.h"
 #include "FileText.h"
+#include "OutcomeTesting.h"
 #include "RecordingSteps.h"
 #include "platform/RuntimeError.h"
 
@@ -92,7 +93,7 @@ struct Unwritable {
   StepTries tries;
   bool endBeforeWait;
   size_t waits;
-  StepEnd result;
+  Came result;
   bool toSystemLog;
 };
 
@@ -105,10 +106,9 @@ TEST_P(UnwritableErrorLogTest, GivesUpToTheSystemLogUnlessAnEndCutItShort) {
   frameworkDirectory = files.DoorDir + "/";
   std::filesystem::create_directory(FrameworkLog());  // holds for root too
   node = 3;
-  StepResult<void> written =
+  Outcome<void> written =
       log.Append("a line", c.tries, [&] { return c.endBeforeWait ? Visit::Ended : Visit::Stay; });
-  EXPECT_EQ(written.GivenUp(), c.result == StepEnd::GivenUp);
-  EXPECT_EQ(written.Ended(), c.result == StepEnd::Ended);
+  EXPECT_EQ(HowItCame(written), c.result);
   EXPECT_EQ(steps.waitedFor.size(), c.waits);
   EXPECT_EQ(systemLog.lines, c.toSystemLog ? std::vector<std::string>{"3: a line"} : std::vector<std::string>{});
   EXPECT_FALSE(steps.end.has_value()) << "the log never ends the run";
@@ -116,9 +116,9 @@ TEST_P(UnwritableErrorLogTest, GivesUpToTheSystemLogUnlessAnEndCutItShort) {
 
 INSTANTIATE_TEST_SUITE_P(
     ErrorLog, UnwritableErrorLogTest,
-    ::testing::Values(Unwritable{"SixWaitsThenGivenUp", StepTries::FileAccess, false, 6, StepEnd::GivenUp, true},
-                      Unwritable{"OneTryWaitsForNothing", StepTries::Once, false, 0, StepEnd::GivenUp, true},
-                      Unwritable{"AnEndBeforeTheWait", StepTries::FileAccess, true, 0, StepEnd::Ended, false}),
+    ::testing::Values(Unwritable{"SixWaitsThenGivenUp", StepTries::FileAccess, false, 6, Came::GivenUp, true},
+                      Unwritable{"OneTryWaitsForNothing", StepTries::Once, false, 0, Came::GivenUp, true},
+                      Unwritable{"AnEndBeforeTheWait", StepTries::FileAccess, true, 0, Came::Ended, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

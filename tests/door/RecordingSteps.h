@@ -29,7 +29,7 @@ class RecordingSteps : public StepRunner {
   void NoteOnEnd(const std::string& note) override {
     if (end && end->Note.empty()) end->Note = note;
   }
-  StepResult<void> LogError(const std::string& message) override {
+  Outcome<void> LogError(const std::string& message) override {
     logged.push_back(message);
     return {};
   }

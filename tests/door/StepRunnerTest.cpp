@@ -11,7 +11,7 @@ struct RunnerCase {
   const char* name;
   StepPolicy policy;
   std::vector<int> errors;  // raised by the tries in turn; then the step returns 7
-  StepEnd result;
+  Came result;
   int64_t sleptMs;
   const char* logged;  // the log's last line without its stamp, "" for none
   const char* ends;    // the end recorded, "" for none
@@ -25,15 +25,15 @@ constexpr int kFull = ErrorNumber::DiskFull;            // not
 const std::vector<int> kAccessSevenTimes(7, kAccess);
 
 const RunnerCase kCases[] = {
-    {"FileStepDoneAfterTwoWaits", FileStep, {kAccess, kAccess}, StepEnd::Done, 2000, "", ""},
-    {"FileStepEndsAfterSixWaits", FileStep, kAccessSevenTimes, StepEnd::Ended, 6000, "", "File access error #70"},
-    {"FileStepEndsAtOnceOnOtherErrors", FileStep, {kFull}, StepEnd::Ended, 0, "", "Program error #61, Terminating..."},
-    {"ProgramStepNeverWaits", ProgramStep, {kAccess}, StepEnd::Ended, 0, "", "Program error #70, Terminating..."},
-    {"GivenUpAfterSixWaits", FileStepOrGiveUp, kAccessSevenTimes, StepEnd::GivenUp, 6000, "", ""},
+    {"FileStepDoneAfterTwoWaits", FileStep, {kAccess, kAccess}, Came::Done, 2000, "", ""},
+    {"FileStepEndsAfterSixWaits", FileStep, kAccessSevenTimes, Came::Ended, 6000, "", "File access error #70"},
+    {"FileStepEndsAtOnceOnOtherErrors", FileStep, {kFull}, Came::Ended, 0, "", "Program error #61, Terminating..."},
+    {"ProgramStepNeverWaits", ProgramStep, {kAccess}, Came::Ended, 0, "", "Program error #70, Terminating..."},
+    {"GivenUpAfterSixWaits", FileStepOrGiveUp, kAccessSevenTimes, Came::GivenUp, 6000, "", ""},
     {"LoggedAndGivenUp", {StepTries::FileAccess, OnGiveUp::Log, "Thing not written"}, {kAccess, kFull},
-     StepEnd::GivenUp, 1000, "Thing not written: error #61 (the note)\r\n", ""},
-    {"OneTryGivesUpWithoutAWait", OneTry, {kAccess}, StepEnd::GivenUp, 0, "", ""},
-    {"OneTryDone", OneTry, {}, StepEnd::Done, 0, "", ""},
+     Came::GivenUp, 1000, "Thing not written: error #61 (the note)\r\n", ""},
+    {"OneTryGivesUpWithoutAWait", OneTry, {kAccess}, Came::GivenUp, 0, "", ""},
+    {"OneTryDone", OneTry, {}, Came::Done, 0, "", ""},
 };
 
 class StepRunnerTest : public DoorTest, public testing::WithParamInterface<RunnerCase> {};
@@ -41,13 +41,11 @@ class StepRunnerTest : public DoorTest, public testing::WithParamInterface<Runne
 TEST_P(StepRunnerTest, FollowsItsPolicy) {
   const RunnerCase& c = GetParam();
   size_t tries = 0;
-  StepResult<int> result = door.RunStep(c.policy, [&] {
+  Outcome<int> result = door.RunStep(c.policy, [&] {
     if (tries < c.errors.size()) throw RuntimeError(c.errors[tries++], {}, "the note");
     return 7;
   });
-  EXPECT_EQ(static_cast<bool>(result), c.result == StepEnd::Done);
-  EXPECT_EQ(result.GivenUp(), c.result == StepEnd::GivenUp);
-  EXPECT_EQ(result.Ended(), c.result == StepEnd::Ended);
+  EXPECT_EQ(HowItCame(result), c.result);
   if (result) {
     EXPECT_EQ(*result, 7);
   }

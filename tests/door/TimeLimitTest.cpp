@@ -60,7 +60,7 @@ TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
   for (int i = 0; i < 20; ++i) host.line.Type("a");
   int keys = 0;
   std::optional<DoorExit> exit = Run([&] {
-    while (!door.GetKey().Ended()) ++keys;
+    while (door.GetKey()) ++keys;
   });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TermTestSupport.h"
-#include "WaitResultTesting.h"
+#include "OutcomeTesting.h"
 #include "term/Terminal.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct LoggingClient : KeyWaitClient {
     return endAtFunctionKey ? Visit::Ended : Visit::Stay;
   }
   int MillisecondsToNextChange() override { return nextChangeMs; }
-  bool EndPending() override { return endPending; }
+  bool LineFoundLost() override { return endPending; }
   std::vector<std::string>& log;
   std::vector<int> functionKeys;
   int passes = 0;
@@ -52,9 +52,9 @@ class KeyInputTest : public testing::Test {
 
   // The key spelled as the tables below write it: a character as itself,
   // Enter as "", Backspace as "\b", function key n as "Fn".
-  WaitResult<std::string> GetKey() {
-    WaitResult<KeyPress> key = term.Input.GetKey();
-    if (key.Ended()) return Visit::Ended;
+  Outcome<std::string> GetKey() {
+    Outcome<KeyPress> key = term.Input.GetKey();
+    if (!key) return Visit::Ended;
     switch (key->What()) {
       case KeyPress::Kind::Character: return std::string(1, key->Char());
       case KeyPress::Kind::Enter: return std::string();
