@@ -33,6 +33,7 @@ extern const AdminCommand PlayerSetCommand;
 extern const AdminCommand RegisterListCommand;
 extern const AdminCommand RegisterForgetCommand;
 extern const AdminCommand ConfigCheckCommand;
+extern const AdminCommand NodesAddCommand;
 extern const AdminCommand NodesCommand;
 extern const AdminCommand WatchCommand;
 extern const AdminCommand HistoryCommand;

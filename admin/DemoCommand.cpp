@@ -1,16 +1,26 @@
 // demo: a door folder and a game folder to play the shop in local mode,
 // written as a sysop and VARN would leave them for node 1.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
 #include "admin/AdminCommand.h"
 #include "admin/Arguments.h"
+#include "admin/DoorUser.h"
 #include "admin/PlayerFileView.h"
 #include "admin/TextForSysop.h"
 #include "door/CommandLine.h"
 #include "door/DropFileFormat.h"
 #include "door/PlayerRecord.h"
 #include "platform/DosFiles.h"
+#include "platform/FileOwners.h"
+#include "platform/ProgramPath.h"
 #include "shop/ItemCatalogue.h"
 #include "shop/VisitRegister.h"
 
@@ -165,12 +175,61 @@ void WriteWholeDemo(const DemoPaths& paths, int player, DemoLine line, std::ostr
   ResetRegister(paths, out);
 }
 
+// The door as this tool's install placed it: beside the tool in the build
+// tree, or in the games folder below the tool's prefix; else as PATH finds it.
+std::string InstalledDoor() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path tool = RunningProgramPath();
+  if (tool.empty()) return "pawnshop";
+  for (const fs::path& door : {tool.parent_path() / "pawnshop",
+                               tool.parent_path().parent_path() / PAWNSHOP_GAMESDIR / "pawnshop"}) {
+    if (fs::is_regular_file(door, error)) return door.lexically_normal().string();
+  }
+  return "pawnshop";
+}
+
 // The door's register folder ends at the first blank of its command line,
 // so a folder with a blank is given from the game folder, as VARN starts it.
 void ShowHowToPlay(const DemoPaths& paths, std::ostream& out) {
   bool blank = paths.Door.find(' ') != std::string::npos;
-  out << "play:  cd " << (blank ? "'" + paths.Game + "'" : paths.Game) << " && pawnshop /CP"
+  out << "play:  cd " << (blank ? "'" + paths.Game + "'" : paths.Game) << " && " << InstalledDoor() << " /CP"
       << (blank ? std::string("../door") : paths.Door) << " /N1\n";
+}
+
+// Run as root for a BBS's user: the demo's folders and files become that
+// user's, with the user's own group, as the door run as that user needs.
+void GiveToUser(const DemoPaths& paths, const DoorUser& user, std::ostream& out) {
+  std::vector<std::string> given;
+  for (const std::string& folder : {paths.Door, paths.Game}) {
+    given.push_back(folder);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) throw AdminFailure{AdminExit::Problem, folder + ": " + std::strerror(errno)};
+    while (dirent* entry = readdir(dir)) {
+      struct stat st;
+      if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        given.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+  }
+  for (const std::string& path : given) {
+    if (lchown(path.c_str(), user.Uid, user.Gid) != 0)
+      throw AdminFailure{AdminExit::Problem, path + ": cannot give it to " + user.Name + ": " + std::strerror(errno)};
+  }
+  out << "owner  " << user.Name << " (group " << GroupName(user.Gid) << "): " << paths.Door << "/, " << paths.Game
+      << "/ and the " << given.size() - 2 << " files in them\n";
+}
+
+// The user named by --user; only root may give files away.
+std::optional<DoorUser> UserToOwn(Arguments& args) {
+  std::optional<std::string> name = args.TakeValue("--user");
+  if (!name) return std::nullopt;
+  std::optional<DoorUser> user = FindUser(*name);
+  if (!user) args.Fail("no user " + QuotedText(*name) + " on this system");
+  if (geteuid() != 0 && user->Uid != geteuid())
+    throw AdminFailure{AdminExit::Problem, "only root may write the demo for another user; run it as " +
+                                               user->Name + ", or as root"};
+  return user;
 }
 
 int Run(Arguments& args, std::ostream& out) {
@@ -178,6 +237,7 @@ int Run(Arguments& args, std::ostream& out) {
   bool resetRegister = args.TakeFlag("--reset-register");
   const DemoLine line = args.TakeFlag("--fossil") ? DemoLine::Fossil : DemoLine::Local;
   std::optional<std::string> playerText = args.TakeValue("--player");
+  std::optional<DoorUser> owner = UserToOwn(args);
   std::vector<std::string> words = args.Positionals(1, 1);
   int player = playerText ? static_cast<int>(args.WholeNumber(*playerText, "--player", 1, 32768))
                           : 1;
@@ -194,15 +254,16 @@ int Run(Arguments& args, std::ostream& out) {
         args.Fail("--player must be from 1 to " + std::to_string(DemoPlayerCount));
       }
       WriteWholeDemo(paths, player, line, out);
-    } else if (!playerText && !resetRegister && line == DemoLine::Local) {
+    } else if (!playerText && !resetRegister && line == DemoLine::Local && !owner) {
       throw AdminFailure{AdminExit::Problem,
-                         words[0] + " already holds a demo; --player N, --fossil and --reset-register "
-                                    "change it, --force writes it afresh"};
+                         words[0] + " already holds a demo; --player N, --fossil, --reset-register and "
+                                    "--user change it, --force writes it afresh"};
     } else {
       if (playerText || line == DemoLine::Fossil)
         WriteDropFile(paths, player, StoredPlayer(paths, player), line, out);
       if (resetRegister) ResetRegister(paths, out);
     }
+    if (owner) GiveToUser(paths, *owner, out);
   } catch (const RuntimeError& error) {
     throw AdminFailure{AdminExit::Problem, "the demo could not be written: " + ErrorText(error)};
   }
@@ -213,7 +274,7 @@ int Run(Arguments& args, std::ostream& out) {
 }  // namespace
 
 const AdminCommand DemoCommand{
-    "demo", "DIR [--player N] [--fossil] [--reset-register] [--force]",
+    "demo", "DIR [--player N] [--fossil] [--reset-register] [--user NAME] [--force]",
     "Writes a demo to play the shop in local mode: DIR/door and DIR/game for node 1.",
     "DIR/door/BRIMOX1.DAT   the door's configuration for node 1, pointing at DIR/game/\n"
     "DIR/game/PLAYER.DAT    five players: 1 rich, 2 poor, 3 strong, 4 weak,\n"
@@ -227,7 +288,10 @@ const AdminCommand DemoCommand{
     "                     (port 1, FOSSIL): for a socket from socat, inetd or systemd\n"
     "  --reset-register   removes the door's visit register (DIR/door/PAWN.AMT, PAWN.DAT),\n"
     "                     so every caller may enter again today\n"
+    "  --user NAME        gives DIR/door, DIR/game and their files to NAME and NAME's group\n"
+    "                     (as root), for a door run as that user (xinetd user=, systemd User=)\n"
     "  --force            writes the whole demo again, players and register included\n"
-    "Every file written or removed is named on the output.\n\n"
+    "Every file written or removed is named on the output, and the last line tells\n"
+    "how to play it, with the door as this install placed it.\n\n"
     "Exit status: 0 written, 1 a file could not be written, 2 bad arguments.\n",
     Run};

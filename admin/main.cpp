@@ -13,7 +13,7 @@ namespace {
 
 const AdminCommand* const Commands[] = {&DemoCommand, &PlayerShowCommand, &PlayerSetCommand,
                                         &RegisterListCommand,
-                                        &RegisterForgetCommand, &ConfigCheckCommand, &NodesCommand,
+                                        &RegisterForgetCommand, &ConfigCheckCommand, &NodesAddCommand, &NodesCommand,
                                         &WatchCommand, &HistoryCommand};
 
 std::vector<std::string> SplitWords(std::string_view text) {

@@ -12,8 +12,6 @@ endif()
 set(PAWNSHOP_MAINTAINER "${maintainer_default}" CACHE STRING
     "The packages' maintainer, as Name <address> (default: DEBFULLNAME and DEBEMAIL at the first configure)")
 
-set(PAWNSHOP_GAMESDIR games CACHE PATH "Where the door is installed, below the prefix")
-
 # gzip -n: no name or time stamp inside, so the same tree gives the same package.
 set(compressed_docs "")
 foreach(doc docs/pawnshop.1 docs/pawnshop-admin.1 changelog)
@@ -41,7 +39,30 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/pawnshop.1.gz ${CMAKE_BINARY_DIR}/pa
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/BRIMOX1.DAT.example README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/examples/pawnshop.socket docs/examples/pawnshop@.service
+# The examples name the door where this install puts it, and the prefix is
+# known only as it installs (cmake --install --prefix, the .deb's /usr). The
+# tarball is staged below the build folder: unpacked, it is meant for /usr/local.
+set(example_sources docs/examples/pawnshop@.service docs/examples/pawnshop.xinetd docs/examples/pawnshop-mosh)
+set(examples_made ${CMAKE_BINARY_DIR}/packaging/examples)
+install(CODE "
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  string(FIND \"\${prefix}/\" \"${CMAKE_BINARY_DIR}/\" staged)
+  if(staged EQUAL 0)
+    set(prefix /usr/local)
+  endif()
+  set(door \"${PAWNSHOP_GAMESDIR}/pawnshop\")
+  if(NOT IS_ABSOLUTE \"\${door}\")
+    set(door \"\${prefix}/\${door}\")
+  endif()
+  foreach(example ${example_sources})
+    file(READ \"${CMAKE_SOURCE_DIR}/\${example}\" text)
+    string(REPLACE /usr/games/pawnshop \"\${door}\" text \"\${text}\")
+    get_filename_component(name \"\${example}\" NAME)
+    file(WRITE \"${examples_made}/\${name}\" \"\${text}\")
+  endforeach()
+")
+install(FILES docs/examples/pawnshop.socket ${examples_made}/pawnshop@.service ${examples_made}/pawnshop.xinetd
+              ${examples_made}/pawnshop-mosh
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME pawnshop)

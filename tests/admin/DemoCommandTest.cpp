@@ -1,8 +1,12 @@
 // pawnshop-admin demo: the files it writes are the ones the door reads.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <pwd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "AdminRun.h"
 #include "door/CommandLine.h"
@@ -207,6 +211,64 @@ TEST(DemoCommand, FreshDemoForAChosenPlayer) {
   EXPECT_EQ(drop.PlayerNumber, 4);
   EXPECT_EQ(RunAdmin({"demo", "again", "--player", "6"}, temp.path.string()).Exit, 2);
   EXPECT_FALSE(std::filesystem::exists(temp / "again"));
+}
+
+// The last line plays the demo as written: the door by its full path, where
+// the tool's own install put it (beside it in the build tree).
+TEST(DemoCommand, PlayLineNamesTheDoorWhereItIsInstalled) {
+  DemoFolder d;
+  AdminResult r = d.Run({"demo", "demo", "--force"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  const std::string play = r.Out.substr(r.Out.rfind("play:"));
+  const std::string prefix = "play:  cd " + d.GameDir + " && ";
+  ASSERT_EQ(play.rfind(prefix, 0), 0u) << play;
+  const std::string door = play.substr(prefix.size(), play.find(' ', prefix.size()) - prefix.size());
+  EXPECT_TRUE(std::filesystem::path(door).is_absolute()) << door;
+  EXPECT_EQ(std::filesystem::path(door).filename(), "pawnshop");
+  EXPECT_TRUE(std::filesystem::is_regular_file(door)) << door;
+  EXPECT_EQ(play.substr(prefix.size() + door.size()), " /CP" + d.DoorDir + " /N1\n");
+
+  // Installed: the tool in PREFIX/bin, the door in PREFIX/games.
+  std::ifstream tool(PAWNSHOP_ADMIN_BIN, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(tool), {}};
+  if (bytes.rfind("#!", 0) == 0) GTEST_SKIP() << "the tool is run through a script: its copy runs the original";
+  const std::string installed = d.Root + "/prefix";
+  std::filesystem::create_directories(installed + "/bin");
+  std::filesystem::create_directories(installed + "/games");
+  std::filesystem::copy_file(PAWNSHOP_ADMIN_BIN, installed + "/bin/pawnshop-admin");
+  d.Write(installed + "/games/pawnshop", "");
+  r = RunProgram(installed + "/bin/pawnshop-admin", {"demo", "demo", "--force"}, d.Root);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_NE(r.Out.find(prefix + installed + "/games/pawnshop /CP"), std::string::npos) << r.Out;
+}
+
+// As root for the BBS's user: the folders and files become that user's and
+// that user's group's; modes stay as the umask made them.
+TEST(DemoCommand, UserOptionGivesTheDemoToThatUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give files to another user";
+  TempDir temp;
+  const mode_t mask = umask(002);
+  AdminResult r = RunAdmin({"demo", "here", "--fossil", "--user", "nobody"}, temp.path.string());
+  umask(mask);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_NE(r.Out.find("owner  nobody (group "), std::string::npos) << r.Out;
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  for (const char* name : {"door", "door/BRIMOX1.DAT", "game", "game/PLAYER.DAT", "game/INFO.1"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((temp / "here/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_uid, nobody->pw_uid) << name;
+    EXPECT_EQ(st.st_gid, nobody->pw_gid) << name;
+    EXPECT_EQ(st.st_mode & 0777, S_ISDIR(st.st_mode) ? 0775u : 0664u) << name;
+  }
+  // An existing demo is given over on its own.
+  ASSERT_EQ(lchown((temp / "here/door/BRIMOX1.DAT").c_str(), 0, 0), 0);
+  r = RunAdmin({"demo", "here", "--user", "nobody"}, temp.path.string());
+  EXPECT_EQ(r.Exit, 0) << r.Err;
+  struct stat st {};
+  ASSERT_EQ(stat((temp / "here/door/BRIMOX1.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid);
+  EXPECT_EQ(RunAdmin({"demo", "here", "--user", "no-such-user-here"}, temp.path.string()).Exit, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,78 @@ TEST(NodesCommand, ASocketServedByAnotherUserIsNeitherBelievedNorSentAnything) {
   EXPECT_EQ(watch.Exit, 1);
   EXPECT_NE(watch.Err.find(refused), std::string::npos) << watch.Err;
   EXPECT_EQ(sent, std::string(2, '\0')) << "bytes sent to the impostor per connection";
+}
+
+// nodes add: copies of node 1's configuration for a range, made with the
+// umask's mode; nothing written over without --force, and then all at once.
+TEST(NodesAddCommand, CopiesNodeOnesConfigurationForARange) {
+  DemoFolder d;
+  const std::string config = d.Read(d.Config);
+  const mode_t mask = umask(002);
+  AdminResult r = d.Run({"nodes", "add", d.DoorDir, "2-4"});
+  umask(mask);
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  for (int node = 2; node <= 4; ++node) {
+    const std::string path = d.DoorDir + "/BRIMOX" + std::to_string(node) + ".DAT";
+    EXPECT_EQ(d.Read(path), config) << path;
+    EXPECT_NE(r.Out.find("wrote  " + path + "  (a copy of BRIMOX1.DAT)"), std::string::npos) << r.Out;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << path;
+  }
+  // The door reads them: config check goes as far as the drop file, which
+  // only VARN writes for node 3.
+  AdminResult check = d.Run({"config", "check", d.DoorDir, "3"});
+  EXPECT_NE(check.Out.find("ok       configuration " + d.DoorDir + "/BRIMOX3.DAT"), std::string::npos) << check.Out;
+  EXPECT_NE(check.Out.find("INFO.3 is missing"), std::string::npos) << check.Out;
+}
+
+TEST(NodesAddCommand, WritesNothingOverWithoutForce) {
+  DemoFolder d;
+  const std::string config = d.Read(d.Config);
+  d.Write(d.DoorDir + "/BRIMOX3.DAT", "the sysop's own\r\n");
+  chmod((d.DoorDir + "/BRIMOX3.DAT").c_str(), 0640);
+  auto before = d.Snapshot();
+  AdminResult r = d.Run({"nodes", "add", d.DoorDir, "2-5"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("already holds BRIMOX3.DAT: nothing was written; --force writes over them"), std::string::npos)
+      << r.Err;
+  EXPECT_EQ(d.Snapshot(), before);
+
+  r = d.Run({"nodes", "add", d.DoorDir, "2-5", "--force"});
+  ASSERT_EQ(r.Exit, 0) << r.Err;
+  EXPECT_EQ(d.Read(d.DoorDir + "/BRIMOX3.DAT"), config);
+  struct stat st {};
+  ASSERT_EQ(stat((d.DoorDir + "/BRIMOX3.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "a file written over keeps its mode";
+  EXPECT_EQ(d.Read(d.DoorDir + "/BRIMOX5.DAT"), config);
+}
+
+TEST(NodesAddCommand, RefusesBadRangesAndABrokenSource) {
+  DemoFolder d;
+  const struct {
+    std::vector<std::string> args;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {{"nodes", "add", d.DoorDir, "5-3"}, 2, "runs backwards"},
+      {{"nodes", "add", d.DoorDir, "2-100"}, 2, "the last node"},
+      {{"nodes", "add", d.DoorDir, "x"}, 2, "the first node"},
+      {{"nodes", "add", d.DoorDir, "2-3", "--from", "7"}, 1, "node 7's configuration"},
+  };
+  auto before = d.Snapshot();
+  for (const auto& c : cases) {
+    AdminResult r = d.Run(c.args);
+    EXPECT_EQ(r.Exit, c.exit) << c.says;
+    EXPECT_NE(r.Err.find(c.says), std::string::npos) << r.Err;
+    EXPECT_EQ(d.Snapshot(), before) << c.says;
+  }
+  d.KeepLines(d.Config, 3);
+  before = d.Snapshot();
+  AdminResult r = d.Run({"nodes", "add", d.DoorDir, "2"});
+  EXPECT_EQ(r.Exit, 1);
+  EXPECT_NE(r.Err.find("cannot be copied"), std::string::npos) << r.Err;
+  EXPECT_EQ(d.Snapshot(), before);
 }
 
 }  // namespace
