@@ -1,7 +1,8 @@
-// The local ANSI screen: a byte-at-a-time parser over the cell buffer. Its
-// quirks (parameters that default to 1, empty parameters skipped, giving up
-// at 199, the wrap right after the last column) are kept on purpose: the
-// sysop must see what the door always showed.
+// The local ANSI screen over the cell buffer: the escape parser says where a
+// sequence ends, the screen what it does. Its quirks (parameters that
+// default to 1, empty parameters skipped, giving up at 199, the wrap right
+// after the last column) are kept on purpose: the sysop must see what the
+// door always showed.
 #include "term/LocalScreen.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ LocalScreen::LocalScreen(VideoMemory& video, LocalScreenHost& host) : video_(vid
 
 void LocalScreen::Prepare() {
   attribute_ = kPlainAttribute;
-  sequence_.State = EscapeState::Normal;
+  parser_.Abandon();
   cursorVisible_ = false;
   monoDisplay_ = video_.Monochrome;
   SetWindow(1, 1, kScreenColumns, kScreenRows - 1);
@@ -51,7 +52,7 @@ void LocalScreen::Prepare() {
 
 void LocalScreen::LocalWrite(std::string_view text) {
   while (!text.empty()) {
-    const auto glyphs = sequence_.State == EscapeState::Normal
+    const auto glyphs = parser_.InGround()
                             ? std::find_if_not(text.begin(), text.end(), [](char c) { return IsGlyph(static_cast<uint8_t>(c)); })
                             : text.begin();
     if (glyphs != text.begin()) {
@@ -59,26 +60,24 @@ void LocalScreen::LocalWrite(std::string_view text) {
       PutGlyphs(text.substr(0, count));
       text.remove_prefix(count);
     } else {
-      LocalPutChar(static_cast<uint8_t>(text.front()));
+      parser_.Feed(static_cast<uint8_t>(text.front()), *this);
       text.remove_prefix(1);
     }
   }
 }
 
-void LocalScreen::LocalPutChar(uint8_t byte) {
-  switch (sequence_.State) {
-    case EscapeState::Normal: NormalByte(byte); break;
-    case EscapeState::AfterEscape: AfterEscape(byte); break;
-    case EscapeState::InSequence: InSequence(byte); break;
-  }
-}
+void LocalScreen::LocalPutChar(uint8_t byte) { parser_.Feed(byte, *this); }
 
-// ---- Normal ----------------------------------------------------------------
+// ---- Plain bytes -------------------------------------------------------------
+
+void LocalScreen::Print(uint8_t byte) { PutGlyph(byte); }
+
+// ESC never comes here: the parser takes it.
+void LocalScreen::Execute(uint8_t control) { NormalByte(control); }
 
 void LocalScreen::NormalByte(uint8_t byte) {
   switch (byte) {
     case 12: attribute_ = kPlainAttribute; ClearWindow(); break;
-    case 27: sequence_.State = EscapeState::AfterEscape; break;
     case 13: CarriageReturn(); break;
     case 10: LineFeed(); break;
     case 8: Backspace(); break;
@@ -144,40 +143,29 @@ void LocalScreen::NextRow() {
   }
 }
 
-// ---- After ESC -------------------------------------------------------------
+// ---- Finished sequences ----------------------------------------------------
 
-void LocalScreen::AfterEscape(uint8_t byte) {
-  if (byte == '[') {
-    StartSequence();
-    return;
-  }
-  sequence_.State = EscapeState::Normal;  // the ESC is lost, the byte is written
-  NormalByte(byte);
+// After ESC only "[" begins a sequence the screen knows: the ESC is lost
+// and the rest is written.
+void LocalScreen::Dispatch(const EscapeSequence& sequence) {
+  if (sequence.What() == EscapeSequence::Kind::Csi) return ControlSequence(sequence);
+  std::string text(sequence.Intermediates());
+  text += static_cast<char>(sequence.Final());
+  PutGlyphs(text);
 }
 
-void LocalScreen::StartSequence() {
-  sequence_.State = EscapeState::InSequence;
-  sequence_.NumberValue = 0;
-  sequence_.ParamCount = 0;
-  sequence_.NumberPresent = false;
-  sequence_.Params.fill(1);
-}
-
-// ---- In ESC [ -------------------------------------------------------------
-
-void LocalScreen::InSequence(uint8_t byte) {
-  if (byte >= '0' && byte <= '9') {
-    SequenceDigit(byte);
+void LocalScreen::ControlSequence(const EscapeSequence& sequence) {
+  const std::string_view params = sequence.ParamBytes();
+  const size_t read = ReadParams(params);
+  if (read < params.size() || !sequence.Intermediates().empty()) {
+    // Given up where the screen's rules stopped: the rest is text.
+    std::string text(params.substr(read));
+    text += sequence.Intermediates();
+    text += static_cast<char>(sequence.Final());
+    PutGlyphs(text);
     return;
   }
-  if (byte == ';') {
-    StoreParam();
-    return;
-  }
-  if (byte == '?') return;
-
-  sequence_.State = EscapeState::Normal;  // every other byte ends the sequence
-  switch (byte) {
+  switch (sequence.Final()) {
     case 'h': break;  // modes are not ours to set
     case 'H':
     case 'f': CursorPosition(); break;
@@ -191,19 +179,30 @@ void LocalScreen::InSequence(uint8_t byte) {
     case 'K': EraseToEndOfLine(); break;
     case 'm': SelectGraphicRendition(); break;
     case 'n': ReportCursor(cursor_.Column, cursor_.Row); break;
-    default: NormalByte(byte); break;  // sequence dropped, byte written
+    default: PutGlyph(sequence.Final()); break;  // sequence dropped, final written
   }
 }
 
-void LocalScreen::SequenceDigit(uint8_t byte) {
+// The parameter bytes by this screen's rules: "?" is skipped wherever it
+// stands, and a number of 199 or more with yet another digit, or any other
+// marker, gives up. Returns how many bytes were read before giving up.
+size_t LocalScreen::ReadParams(std::string_view bytes) {
   Sequence& s = sequence_;
-  if (s.NumberValue >= kGiveUpValue) {
-    s.State = EscapeState::Normal;
-    NormalByte(byte);
-    return;
+  s = Sequence{};
+  s.Params.fill(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (byte >= '0' && byte <= '9') {
+      if (s.NumberValue >= kGiveUpValue) return i;
+      s.NumberValue = static_cast<int16_t>(s.NumberValue * 10 + (byte - '0'));
+      s.NumberPresent = true;
+    } else if (byte == ';') {
+      StoreParam();
+    } else if (byte != '?') {
+      return i;
+    }
   }
-  s.NumberValue = static_cast<int16_t>(s.NumberValue * 10 + (byte - '0'));
-  s.NumberPresent = true;
+  return bytes.size();
 }
 
 // An empty parameter is not stored: the next number takes its place. Past

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/EscapeParser.h"
 #include "platform/VideoMemory.h"
 
 // What the emulator needs from outside: the caller's line for the
@@ -14,13 +15,6 @@ class LocalScreenHost {
   virtual ~LocalScreenHost() = default;
   virtual void SendToCaller(std::string_view bytes) = 0;
   virtual void Tone(int hertz, int milliseconds) = 0;
-};
-
-// Where the parser is between two bytes.
-enum class EscapeState : uint8_t {
-  Normal,       // plain bytes
-  AfterEscape,  // ESC came: "[" starts a control sequence
-  InSequence,   // inside ESC [ ..., until its final byte
 };
 
 // Screen coordinates, counted from 1.
@@ -34,14 +28,14 @@ struct ScreenWindow {
   int16_t Top = 1, Left = 1, Bottom = VideoMemory::Rows, Right = VideoMemory::Columns;
 };
 
-class LocalScreen {
+class LocalScreen : private EscapeSequenceHandler {
  public:
   static constexpr int MaxParams = 11;
   static constexpr std::array<uint8_t, 8> AnsiToPcColor{0, 4, 2, 6, 1, 5, 3, 7};
 
   LocalScreen(VideoMemory& video, LocalScreenHost& host);
 
-  // Start-up preparation: Attribute 7, state Normal, cursor hidden, the
+  // Start-up preparation: Attribute 7, no sequence begun, cursor hidden, the
   // adapter as the video memory tells it, window rows 1-24.
   void Prepare();
 
@@ -70,21 +64,20 @@ class LocalScreen {
   void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
 
  private:
-  // The control sequence being read.
+  // A control sequence's parameters, read by this screen's own rules.
   struct Sequence {
-    EscapeState State = EscapeState::Normal;
     std::array<int16_t, MaxParams> Params{};
     int16_t ParamCount = 0;
     int16_t NumberValue = 0;
     bool NumberPresent = false;
   };
 
-  // The three parser states.
-  void NormalByte(uint8_t byte);
-  void AfterEscape(uint8_t byte);
-  void InSequence(uint8_t byte);
-  void SequenceDigit(uint8_t byte);
-  void StartSequence();
+  // What the parser hands on.
+  void Print(uint8_t byte) override;
+  void Execute(uint8_t control) override;
+  void Dispatch(const EscapeSequence& sequence) override;
+  void ControlSequence(const EscapeSequence& sequence);
+  size_t ReadParams(std::string_view bytes);
   int16_t StoreParam();
   int16_t ParamOrOne(int index) const;
 
@@ -101,6 +94,7 @@ class LocalScreen {
   void ApplyRendition(int16_t value);
 
   // Plain bytes.
+  void NormalByte(uint8_t byte);
   void PutGlyph(uint8_t byte);
   void PutGlyphs(std::string_view glyphs);
   void CarriageReturn();
@@ -126,4 +120,5 @@ class LocalScreen {
   bool monoDisplay_ = false;  // bright, blink and reverse, but no colours
   bool cursorVisible_ = false;
   Sequence sequence_;
+  EscapeParser parser_{C1::Text};  // CP437: 0x80 to 0x9F are glyphs
 };
