@@ -1,34 +1,25 @@
 #include "door/Door.h"
 
+#include "door/NumberText.h"
+#include "door/StatusLine.h"
 #include "term/HostCodes.h"
 
 Door::Door(Platform& platform)
     : Host(platform),
       Term(platform, *this),
+      steps_(*this, *this),
       statusLine_(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
                   State.Command.DebugStatus),
-      errorLog_(*this, platform.GetClock(), platform, State.Config.FrameworkDirectory, State.Command.NodeNumber,
+      errorLog_(steps_, platform.GetClock(), platform, State.Config.FrameworkDirectory, State.Command.NodeNumber,
                 State.Setup.LockBoundMs),
-      dropFile_(*this, platform, State.Config, State.Command),
-      players_(*this, platform) {}
+      dropFile_(steps_, platform, State.Config, State.Command),
+      players_(steps_, platform) {}
 
 void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 
 DoorExit Door::RunVisit(const std::function<Visit()>& visit) {
   // An end that the door met brings its own write-back.
   return Exit(visit() == Visit::Ended ? WriteBack::Nothing : WriteBack::CallerData);
-}
-
-Visit Door::RequestEnd(EndRequest end) {
-  const bool fatal = end.Kind == EndKind::Fatal;
-  // Every fatal end at start-up shows the caller one line.
-  if (State.End.Record(std::move(end)) && fatal && OpenLineToTellCaller()) TellCallerOfError();
-  return Visit::Ended;
-}
-
-void Door::NoteOnEnd(const std::string& note) {
-  std::optional<EndRequest>& end = State.End.Recorded();
-  if (end && end->Note.empty() && !note.empty()) end->Note = DoingNow().empty() ? note : DoingNow() + ": " + note;
 }
 
 Visit Door::Wait(int milliseconds) {
@@ -38,13 +29,23 @@ Visit Door::Wait(int milliseconds) {
   return CheckTermination();
 }
 
+// Between two tries of a file step: the wait, then row 25 says what is waited for.
+Visit Door::BeforeRetry(int e, int retries) {
+  if (Wait(1000) == Visit::Ended) return Visit::Ended;
+  WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
+                 {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +
+                          std::to_string(e) + ")"}});
+  Host.GetConsole().Refresh();
+  return Visit::Stay;
+}
+
 bool Door::LineFoundLost() { return State.End.LineLostUnmet(); }
 
 // SIGHUP, SIGTERM or a lost line: the carrier-lost way. Before the record
 // is loaded there is nothing to save, but the log still tells the sysop why.
 Visit Door::CheckTermination() {
   if (State.End.Met() || !(State.End.LineLostUnmet() || Host.TerminationRequested())) return Visit::Stay;
-  return RequestEnd({.Message = "Carrier Lost!!, Terminating...",
+  return RecordEnd({.Message = "Carrier Lost!!, Terminating...",
                      .Back = State.Run.RecordLoaded ? WriteBack::CallerData : WriteBack::Nothing,
                      .Cause = EndCause::LostLine});
 }

@@ -31,7 +31,7 @@ struct DoorExit {
   std::string Message;  // the end's own, for an error
 };
 
-class Door : public KeyWaitClient, public StepRunner {
+class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
  public:
   explicit Door(Platform& platform);
   // Its pieces hold references into its own state: never copied or moved.
@@ -81,8 +81,21 @@ class Door : public KeyWaitClient, public StepRunner {
   // the log, and the run ends at once.
   Visit EndWithoutTerminal(const std::string& why);
 
-  // Errors, the error log and every way out. The ends (StepRunner's
-  // FatalEnd and ProgramError, TimeLimitExit) record the end in
+  // The runner the door's pieces share, for a piece made beside them.
+  StepRunner& Steps() { return steps_; }
+  // The step runner's: a step run under its policy, the task under way, the ends.
+  template <typename Step>
+  auto RunStep(const StepPolicy& policy, Step&& step, const std::function<Visit()>& beforeWait = {}) {
+    return steps_.RunStep(policy, std::forward<Step>(step), beforeWait);
+  }
+  [[nodiscard]] StepRunner::DoingTask Doing(std::string what) { return steps_.Doing(std::move(what)); }
+  Visit FatalEnd(std::string message, WriteBack writeBack, std::string note = {}) {
+    return steps_.FatalEnd(std::move(message), writeBack, std::move(note));
+  }
+  Visit ProgramError(int errorNumber, std::string note = {}) { return steps_.ProgramError(errorNumber, std::move(note)); }
+
+  // Errors, the error log and every way out. The ends (FatalEnd,
+  // ProgramError, TimeLimitExit) record the end in
   // DoorState::End and return Ended; whoever calls one returns at once, and
   // so do their callers.
   // Record and drop file written back, once; the ways out with CallerData
@@ -143,6 +156,8 @@ class Door : public KeyWaitClient, public StepRunner {
   DoorState State;
   Platform& Host;
   Terminal Term;
+  // Every step that may raise a run-time error runs here; the pieces below share it.
+  StepRunner steps_;
   // The sysop's status line on row 25.
   StatusLine statusLine_;
   // BRIMOX.ERR, and the system log when it cannot be written.
@@ -159,11 +174,11 @@ class Door : public KeyWaitClient, public StepRunner {
   // The sysop's status line redrawn when it would show something new.
   Visit ShowStatusLine();
 
-  // StepRunner
-  Visit RequestEnd(EndRequest end) override;
-  Visit WaitBeforeRetry(int errorNumber, int retries) override;
+  // BetweenTries, StepEnds: what the step runner asks of the door.
+  Visit BeforeRetry(int errorNumber, int retries) override;
+  Visit RecordEnd(EndRequest end) override;
   void NoteOnEnd(const std::string& note) override;
-  Outcome<void> LogError(const std::string& message) override;
+  Outcome<> LogGivenUp(const std::string& message) override;
   void TellCallerOfError() override;
   // Opens the caller's line for a start-up that ended before it did; true
   // when the caller can now be told.

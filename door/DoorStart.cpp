@@ -95,7 +95,7 @@ Visit Door::EndWithoutTerminal(const std::string& why) {
   std::string message = "Local mode needs a terminal: " + why + "!!!, Terminating...";
   Host.TellOperator(message);
   // Nothing to beep on or show it on: the exit only logs it.
-  return RequestEnd({.Kind = EndKind::Logged, .Message = std::move(message)});
+  return RecordEnd({.Kind = EndKind::Logged, .Message = std::move(message)});
 }
 
 // A second door given the same node would take over its console socket and
@@ -126,7 +126,7 @@ Visit Door::ParseCommandLine() {
 Visit Door::ReadConfiguration(const std::string& name) {
   auto doing = Doing("reading the node's configuration");
   Outcome<OpenLines> read = ReadBoundedLines(
-      *this, name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
+      steps_, name, "Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", ConfigurationLines,
       ConfigurationMaxBytes);
   if (!read) return Visit::Ended;
   // What was read before an error counts: a short file logs beside line 2's directory.

@@ -14,6 +14,6 @@ Visit Door::TimeLimitExit(TimeLimit limit) {
   PrintInColor(2, 0, 0,
                limit == TimeLimit::Expired ? "Time expired! Terminating ..." : "KeyBoard TimeOut! Terminating ...",
                LineEnd::NewLine);
-  return RequestEnd({.Back = WriteBack::CallerData,
+  return RecordEnd({.Back = WriteBack::CallerData,
                      .Cause = limit == TimeLimit::Expired ? EndCause::TimeExpired : EndCause::KeyboardTimeOut});
 }

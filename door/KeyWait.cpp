@@ -47,10 +47,10 @@ Visit Door::FunctionKey(int number) {
       ClearScreen();
       PrintInColor(15, 0, 0, "The SysOp is Returning you to VARN!!", LineEnd::NewLine);
       if (Wait(2000) == Visit::Ended) return Visit::Ended;
-      return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopReturned});
+      return RecordEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopReturned});
     case 4:
       if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
-      return RequestEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopHungUp});
+      return RecordEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopHungUp});
     default:
       break;  // any other key is ignored
   }

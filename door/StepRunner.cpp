@@ -13,11 +13,11 @@ constexpr int kMaxRetries = 6;
 
 Visit StepRunner::FatalEnd(std::string message, WriteBack writeBack, std::string note) {
   if (!note.empty() && !doing_.empty()) note = doing_ + ": " + note;
-  return RequestEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
+  return ends_.RecordEnd({.Kind = EndKind::Fatal, .Message = std::move(message), .Back = writeBack, .Note = std::move(note)});
 }
 
 Visit StepRunner::ProgramError(int e, std::string note) {
-  TellCallerOfError();
+  ends_.TellCallerOfError();
   return FatalEnd("Program error #" + std::to_string(e) + ", Terminating...", WriteBack::Nothing, std::move(note));
 }
 
@@ -32,7 +32,7 @@ Visit StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, in
     case OnGiveUp::Log: {
       std::string note = error.Note.empty() ? "" : " (" + error.Note + ")";
       std::string message = std::string(policy.What) + ": error #" + std::to_string(error.Number) + note;
-      return LogError(message).Flow();
+      return ends_.LogGivenUp(message).Flow();
     }
     case OnGiveUp::Ignore:
       break;
@@ -42,6 +42,10 @@ Visit StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, in
 
 Visit StepRunner::EndOnFileError(const RuntimeError& error, int retries) {
   if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
-  TellCallerOfError();
+  ends_.TellCallerOfError();
   return FatalEnd("File access error #" + std::to_string(error.Number), WriteBack::Nothing, error.Note);
+}
+
+void StepRunner::NoteOnEnd(const std::string& note) {
+  if (!note.empty()) ends_.NoteOnEnd(doing_.empty() ? note : doing_ + ": " + note);
 }

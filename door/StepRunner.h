@@ -2,21 +2,26 @@
 // The one runner of the door's steps that may raise a run-time error, and
 // the ends such a step may meet. A piece of the door that reads or writes
 // files is given this and nothing more of the door: how a step is tried
-// and what giving up does are the policy's (StepPolicy.h), the waits, the
-// log and the record of an end are the door's (the hooks below).
+// and what giving up does are the policy's (StepPolicy.h); what happens
+// between tries and where an end goes are the door's, through two narrow
+// interfaces it passes in.
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "door/BetweenTries.h"
 #include "door/EndRequest.h"
+#include "door/StepEnds.h"
 #include "door/StepPolicy.h"
 #include "platform/RuntimeError.h"
 #include "term/Visit.h"
 
 class StepRunner {
  public:
-  virtual ~StepRunner() = default;
+  StepRunner(BetweenTries& between, StepEnds& ends) : between_(between), ends_(ends) {}
+  StepRunner(const StepRunner&) = delete;
+  StepRunner& operator=(const StepRunner&) = delete;
 
   // Runs a step as `policy` says and returns how it came out, with its
   // value when done. `beforeWait` runs before each wait for another try;
@@ -39,7 +44,7 @@ class StepRunner {
           return StepGivenUp;
         }
         if (beforeWait && beforeWait() == Visit::Ended) return Visit::Ended;
-        if (WaitBeforeRetry(error.Number, retries) == Visit::Ended) {
+        if (between_.BeforeRetry(error.Number, retries) == Visit::Ended) {
           // The end met in the wait logs what was waited for.
           if (policy.GiveUp == OnGiveUp::EndRun) NoteOnEnd(error.Note);
           return Visit::Ended;
@@ -69,20 +74,6 @@ class StepRunner {
   // "Program error #n" to the log; the caller is told, nothing is written back.
   Visit ProgramError(int errorNumber, std::string note = {});
 
- protected:
-  // The task under way, "" when none.
-  const std::string& DoingNow() const { return doing_; }
-
-  // What the door does for the runner: records an end (the first counts)
-  // and returns Ended; the wait and row 25's message before another try;
-  // a note for the end recorded, when it has none; a line to the error
-  // log; "Program ERROR, please notify the SysOp ..." to the caller.
-  virtual Visit RequestEnd(EndRequest end) = 0;
-  virtual Visit WaitBeforeRetry(int errorNumber, int retries) = 0;
-  virtual void NoteOnEnd(const std::string& note) = 0;
-  virtual Outcome<void> LogError(const std::string& message) = 0;
-  virtual void TellCallerOfError() = 0;
-
  private:
   // After `retries` failed tries of a step, whether this error gets
   // another; what the policy does when there is none (Stay: the visit goes
@@ -90,6 +81,10 @@ class StepRunner {
   static bool RetryDue(StepTries tries, int errorNumber, int retries);
   Visit GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
   Visit EndOnFileError(const RuntimeError& error, int retries);
+  // The note of a failed file, with the task under way.
+  void NoteOnEnd(const std::string& note);
 
+  BetweenTries& between_;
+  StepEnds& ends_;
   std::string doing_;
 };

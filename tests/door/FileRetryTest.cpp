@@ -32,7 +32,7 @@ class FileRetryTest : public DoorTest {
     };
   }
   // The caller's record read with the door's steps, as start-up reads it.
-  PlayerFile players{door, host};
+  PlayerFile players{door.Steps(), host};
   DosFile holder;
   int64_t start = 0;
   int releaseAfterMs = -1;

@@ -1,8 +1,19 @@
-// The door's side of the step runner: the caller told of an error, the wait
-// before another try, a given-up step's log line.
+// Where the door's ends go: recorded for the exit (the first counts), the
+// caller told of an error, a given-up step's log line.
 #include "door/Door.h"
-#include "door/NumberText.h"
-#include "door/StatusLine.h"
+
+Visit Door::RecordEnd(EndRequest end) {
+  const bool fatal = end.Kind == EndKind::Fatal;
+  // Every fatal end at start-up shows the caller one line.
+  if (State.End.Record(std::move(end)) && fatal && OpenLineToTellCaller()) TellCallerOfError();
+  return Visit::Ended;
+}
+
+void Door::NoteOnEnd(const std::string& note) {
+  std::optional<EndRequest>& end = State.End.Recorded();
+  if (end && end->Note.empty()) end->Note = note;
+}
+
 
 void Door::TellCallerOfError() {
   static_cast<void>(OpenLineToTellCaller());
@@ -21,13 +32,4 @@ bool Door::OpenLineToTellCaller() {
   return State.Run.PortOpened && status == 0x1954;
 }
 
-Outcome<void> Door::LogError(const std::string& message) { return errorLog_.Append(message); }
-
-Visit Door::WaitBeforeRetry(int e, int retries) {
-  if (Wait(1000) == Visit::Ended) return Visit::Ended;
-  WriteStatusRow(Host.Video(), Term.Screen, WaitMessageAttribute,
-                 {{1, "Waiting for file access #" + NumberText(int64_t{retries + 1}) + " (" +
-                          std::to_string(e) + ")"}});
-  Host.GetConsole().Refresh();
-  return Visit::Stay;
-}
+Outcome<> Door::LogGivenUp(const std::string& message) { return errorLog_.Append(message); }
