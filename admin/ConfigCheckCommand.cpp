@@ -36,6 +36,11 @@ class CheckReport {
   explicit CheckReport(std::ostream& out) : out_(out) {}
   void Ok(const std::string& text) { out_ << "ok       " << text << "\n"; }
   void Note(const std::string& text) { out_ << "note     " << text << "\n"; }
+  // The door starts, but runs in a way the sysop may not want.
+  void Warning(const std::string& text) {
+    ++warnings_;
+    out_ << "WARNING  " << text << "\n";
+  }
   // doorMessage: what the door would write to its error log and stop with.
   void Problem(const std::string& text, const std::string& doorMessage) {
     ++problems_;
@@ -50,10 +55,12 @@ class CheckReport {
     out_ << "         " << doorDoes << "\n";
   }
   int Problems() const { return problems_; }
+  int Warnings() const { return warnings_; }
 
  private:
   std::ostream& out_;
   int problems_ = 0;
+  int warnings_ = 0;
 };
 
 std::string ProgramError(int number) {
@@ -166,9 +173,17 @@ std::optional<CheckedConfiguration> CheckConfiguration(const std::string& path, 
   }
 }
 
+bool FolderIsThere(const std::string& dosFolder) {
+  std::error_code error;
+  return std::filesystem::is_directory(Shown(dosFolder), error);
+}
+
 void CheckFolders(const ConfigurationValues& v, CheckReport& report) {
   if (DosFileExists(v.FrameworkDirectory + "BRIMOX1.DAT")) {
     report.Ok("error log " + Shown(v.FrameworkDirectory + "BRIMOX.ERR"));
+  } else if (!FolderIsThere(v.FrameworkDirectory)) {
+    report.Note("the error log folder " + v.FrameworkDirectory + " (configuration line 2) is missing: the door "
+                "logs to BRIMOX.ERR in its current folder (VARN's folder, or the door's after start-up)");
   } else {
     report.Note("no BRIMOX1.DAT in the error log folder " + v.FrameworkDirectory +
                 ": the door logs to BRIMOX.ERR in its current folder (VARN's folder, or the "
@@ -214,6 +229,12 @@ std::optional<DropFileValues> CheckDropFile(const ConfigurationValues& v, int16_
     report.Ok("drop file " + Shown(path) + ": player number " + std::to_string(d.PlayerNumber) +
               ", " + (d.AnsiMode == 1 ? "ANSI" : "plain text") + ", " +
               std::to_string(d.TimeLeft) + " minutes, " + LineText(d));
+    if (d.PortNumber == 0) {
+      report.Warning("drop-file line 9 is port 0, local mode: whoever is on the terminal the door is started on "
+                     "has the sysop's keys (F1 and F2 add and take minutes, F3 and F4 end the visit); behind a "
+                     "BBS or a front end give port 1 and FOSSIL (lines 9 and 12), the caller's line on standard "
+                     "input and output");
+    }
     if (d.TimeLeft < 3) {
       report.Note("fewer than 3 minutes left: the visit ends at the first key wait with "
                   "\"Time expired! Terminating ...\"");
@@ -405,6 +426,28 @@ void CheckAccess(const DoorUser& user, const CommandLineValues& command, const C
   if (report.Problems() == before) report.Ok(user.Name + " may read and write every file and folder the door uses");
 }
 
+// A serial node's device, which the door opens itself: it must be there,
+// and the door's user must read and write it.
+void CheckSerialDevice(const DoorUser& user, const DropFileValues& d, CheckReport& report) {
+  if (d.PortNumber == 0 || d.UseFossil == 1) return;
+  const std::string port = std::to_string(d.PortNumber);
+  const std::string device = SerialKit::DeviceForPort(d.PortNumber);
+  const char* doorLogs = "Serial port could not be opened!!!, Terminating...";
+  struct stat st;
+  if (device.empty()) {
+    report.Problem("drop-file line 9 is port " + port + ", which names no serial device", doorLogs);
+  } else if (stat(device.c_str(), &st) != 0) {
+    report.Problem("the serial device " + device + " of port " + port + " is missing: " + std::strerror(errno),
+                   doorLogs);
+  } else if (!S_ISCHR(st.st_mode)) {
+    report.Problem("the serial device " + device + " of port " + port + " is not a device", doorLogs);
+  } else if (std::string p = AccessProblem(user, device, MayRead | MayWrite); !p.empty()) {
+    report.Problem(p, doorLogs);
+  } else {
+    report.Ok(user.Name + " may open the serial device " + device + " of port " + port);
+  }
+}
+
 // The nodes that have a configuration in the door folder, in order.
 std::vector<int> ConfiguredNodes(const std::string& doorDir) {
   std::set<int> nodes;
@@ -431,6 +474,7 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
       ParseCommandLine("/CP" + doorDir + " /N" + std::to_string(node), startFolder).Values;
 
   CheckReport report(out);
+  bool rootOnly = false;
   NoteFolder("the door folder", doorDir, command.DoorPath,
              "the door finds no configuration there and stops and logs: Configfile NOT FOUND or INVALID "
              "CommandLine Parameter!!!, Terminating...",
@@ -448,7 +492,12 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
     // folder, that does not exist, neither is there to check.
     std::optional<PlayerFileView> players;
     std::optional<DropFileValues> drop;
-    if (!checked->GameFolderLost) {
+    // A folder that is not there is said once, not once for each file in it.
+    const bool gameFolder = checked->GameFolderLost || FolderIsThere(config->GameDirectory);
+    if (!gameFolder) {
+      report.Problem("the game folder " + config->GameDirectory + " (configuration line 1) is missing",
+                     "Invalid configuration file!!!, Terminating...");
+    } else if (!checked->GameFolderLost) {
       players = CheckPlayerFile(*config, report);
       drop = CheckDropFile(*config, command.NodeNumber, report);
     }
@@ -459,10 +508,21 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
     }
     DoorUser user = ChooseUser(asked, ResolvePath(command.DoorPath),
                                Shown(config->GameDirectory + DropFileName(command.NodeNumber)), report);
-    CheckAccess(user, command, *config, node, report);
+    rootOnly = !asked && user.Uid == 0;
+    if (gameFolder) CheckAccess(user, command, *config, node, report);
+    if (drop) CheckSerialDevice(user, *drop, report);
   }
   if (report.Problems() == 0) {
-    out << "no problems found: the door starts for node " << node << "\n";
+    const int warnings = report.Warnings();
+    out << "no problems found"
+        << (warnings == 0 ? "" : warnings == 1 ? " (1 warning above)" : " (" + std::to_string(warnings) + " warnings above)");
+    // Root may do everything: a pass as root says nothing of the BBS's user.
+    if (rootOnly) {
+      out << ", checked as root only: the door starts for node " << node << " when run as root; a door run by "
+          << "another user (xinetd user=, systemd User=, the BBS's user) needs --user NAME to be checked\n";
+    } else {
+      out << ": the door starts for node " << node << "\n";
+    }
     return AdminExit::Ok;
   }
   out << report.Problems() << (report.Problems() == 1 ? " problem" : " problems")
@@ -512,6 +572,10 @@ const AdminCommand ConfigCheckCommand{
     "check; run as root, the door folder's owner, or when that is root the drop file's owner.\n"
     "Each problem is said in plain words with what the door would do: the message it would\n"
     "log, the caller's wait. Notes tell where the error log goes, what line the caller is on,\n"
-    "and whether the caller was turned away today. Nothing is written.\n\n"
-    "Exit status: 0 no problem found, 1 a problem found, 2 bad arguments or no such user.\n",
+    "and whether the caller was turned away today; a warning, a door that starts but gives\n"
+    "the sysop's keys to whoever is on its terminal (port 0). A serial node's device must be\n"
+    "there and open to the door's user. The last line is the verdict; a pass as root over\n"
+    "root's files says it checked root only. Nothing is written.\n\n"
+    "Exit status: 0 no problem found (warnings aside), 1 a problem found, 2 bad arguments or\n"
+    "no such user.\n",
     Run};

@@ -1,6 +1,7 @@
 // pawnshop-admin config check: each thing that stops the door's start-up is
 // named, with the door's own log message, and nothing is written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -249,7 +250,7 @@ TEST(ConfigCheck, WithoutANodeEveryConfiguredNodeIsChecked) {
   ASSERT_NE(one, std::string::npos) << r.Out;
   ASSERT_NE(seven, std::string::npos) << r.Out;
   EXPECT_LT(one, seven);
-  EXPECT_NE(r.Out.find("no problems found: the door starts for node 1"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the door starts for node 1"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("INFO.7 is missing"), std::string::npos) << r.Out;
 
   std::filesystem::remove(d.DoorDir + "/BRIMOX7.DAT");
@@ -265,6 +266,80 @@ TEST(ConfigCheck, AnUnknownUserIsABadArgument) {
   AdminResult r = d.Run({"config", "check", "--user", "no-such-user-here", d.DoorDir, "1"});
   EXPECT_EQ(r.Exit, 2);
   EXPECT_NE(r.Err.find("no user \"no-such-user-here\""), std::string::npos) << r.Err;
+}
+
+// What a last line says is what the sysop goes by: a pass as root over
+// root's files says it checked root only; a pass as another user does not.
+TEST(ConfigCheck, AVerdictAsRootSaysItCheckedRootOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "the check runs as root only as root";
+  DemoFolder d;
+  AdminResult r = Check(d);
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  const std::string last = r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1);
+  EXPECT_NE(last.find("no problems found"), std::string::npos) << last;
+  EXPECT_NE(last.find("checked as root only"), std::string::npos) << last;
+  EXPECT_NE(last.find("needs --user NAME"), std::string::npos) << last;
+
+  r = d.Run({"config", "check", "--user", "root", d.DoorDir, "1"});
+  EXPECT_EQ(r.Out.find("checked as root only"), std::string::npos) << "root asked for by name\n" << r.Out;
+  ASSERT_EQ(chown(d.DoorDir.c_str(), 65534, 65534), 0);
+  r = Check(d);
+  EXPECT_EQ(r.Out.find("checked as root only"), std::string::npos) << r.Out;
+}
+
+// Local mode starts, but hands the sysop's keys to whoever has the terminal:
+// a warning with the fix, and the check still passes.
+TEST(ConfigCheck, PortZeroWarnsThatTheTerminalHasTheSysopsKeys) {
+  DemoFolder d;
+  AdminResult r = Check(d);
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_NE(r.Out.find("WARNING  drop-file line 9 is port 0, local mode: whoever is on the terminal the door is "
+                       "started on has the sysop's keys"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("give port 1 and FOSSIL"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("no problems found (1 warning above)"), std::string::npos) << r.Out;
+
+  ASSERT_EQ(d.Run({"demo", "demo", "--fossil"}).Exit, 0);
+  r = Check(d);
+  EXPECT_EQ(r.Out.find("WARNING"), std::string::npos) << r.Out;
+}
+
+// A node on a serial device the door opens itself: the device must be there
+// and open to the door's user.
+TEST(ConfigCheck, ASerialNodesDeviceMustBeThereAndOpenToTheDoorsUser) {
+  DemoFolder d;
+  d.SetLine(d.DropFile, 9, "2");
+  d.SetLine(d.DropFile, 12, "UART");
+  AdminResult r = d.Run({"config", "check", "--user", "nobody", d.DoorDir, "1"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  // Missing here, or there and closed to nobody (root's, group dialout).
+  EXPECT_NE(r.Out.find("/dev/ttyS1"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the door stops and logs: Serial port could not be opened!!!, Terminating..."),
+            std::string::npos)
+      << r.Out;
+  d.SetLine(d.DropFile, 9, "7");
+  r = Check(d);
+  EXPECT_NE(r.Out.find("port 7, which names no serial device"), std::string::npos) << r.Out;
+}
+
+// A folder that is not there is named as missing once, and nothing in it is
+// named missing again or passed as open to the door's user.
+TEST(ConfigCheck, AMissingGameFolderIsNamedOnce) {
+  DemoFolder d;
+  d.SetLine(d.Config, 1, d.Root + "/nowhere/");
+  d.SetLine(d.Config, 2, d.Root + "/nolog/");
+  AdminResult r = d.Run({"config", "check", "--user", "nobody", d.DoorDir, "1"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("PROBLEM  the game folder " + d.Root + "/nowhere/ (configuration line 1) is missing"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("note     the error log folder " + d.Root + "/nolog/ (configuration line 2) is missing"),
+            std::string::npos)
+      << r.Out;
+  for (const char* notAgain : {"holds no PLAYER.DAT", "INFO.1 is missing", "may read and write every file"})
+    EXPECT_EQ(r.Out.find(notAgain), std::string::npos) << notAgain << "\n" << r.Out;
+  EXPECT_NE(r.Out.find("1 problem found for node 1"), std::string::npos) << r.Out;
 }
 
 }  // namespace
