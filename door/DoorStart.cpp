@@ -61,9 +61,10 @@ Visit Door::StartDoor() {
   if (ReadConfiguration(State.Command.NodeConfigFile) == Visit::Ended) return Visit::Ended;
   if (ReadDropFile() == Visit::Ended) return Visit::Ended;
   // Only now is it known whether the sysop's console is the caller's too.
-  Host.GetConsole().Activate(State.Drop.PortNumber == 0 ? CallerLine::Local
-                             : State.Drop.UseFossil    ? CallerLine::Fossil
-                                                       : CallerLine::Direct);
+  const CallerLine kind = State.Drop.PortNumber == 0 ? CallerLine::Local
+                         : State.Drop.UseFossil    ? CallerLine::Fossil
+                                                   : CallerLine::Direct;
+  Host.GetConsole().Activate(kind, kind == CallerLine::Direct ? Host.GetLine().DeviceFor(State.Drop.PortNumber) : "");
   if (State.Drop.PortNumber == 0) {
     if (std::string why = Host.GetConsole().WhyNoScreen(); !why.empty()) return EndWithoutTerminal(why);
   }
@@ -173,7 +174,8 @@ Visit Door::InitPort() {
     return FatalEnd("Fossil Initialization error!!!, Terminating...", WriteBack::Nothing);
   // A serial device can be missing or refuse its settings: no visit on a dead line.
   if (!State.Run.PortOpened)
-    return FatalEnd("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing);
+    return FatalEnd("Serial port could not be opened!!!, Terminating...", WriteBack::Nothing, line.OpenNote());
+  if (std::string note = line.OpenNote(); !note.empty() && AppendErrorLog(note).Flow() == Visit::Ended) return Visit::Ended;
   line.SetCarrierWatch(2);
   line.SetCarrierLostHandler([this] { State.End.NoteLineLost(); });
   return Visit::Stay;

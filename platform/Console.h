@@ -15,8 +15,10 @@ class Console {
   virtual ~Console() = default;
 
   // Until Activate the console draws nothing (start-up has not yet learned
-  // whether it runs locally or for a remote caller).
-  virtual void Activate(CallerLine line) = 0;
+  // whether it runs locally or for a remote caller). callerDevice: on a
+  // serial device's node, the device the caller's line is on.
+  virtual void Activate(CallerLine line, const std::string& callerDevice) = 0;
+  void Activate(CallerLine line) { Activate(line, {}); }
   // Draws what changed in the video memory since the last refresh.
   virtual void Refresh() = 0;
   // One pending key: a single byte, or byte 0 and a scan code for an

@@ -94,7 +94,7 @@ CursesConsole::CursesConsole(VideoMemory& video, GlyphTranslator translate, int 
 
 CursesConsole::~CursesConsole() { Restore(); }
 
-void CursesConsole::Activate(CallerLine line) {
+void CursesConsole::Activate(CallerLine line, const std::string& callerDevice) {
   if (activated_) return;
   activated_ = true;
   if (line == CallerLine::Local) {
@@ -109,8 +109,13 @@ void CursesConsole::Activate(CallerLine line) {
   if (line == CallerLine::Fossil && !fossilConsole_) return;
   int tty = open(controllingTty_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
-  // The caller's line carries only what is sent to the caller.
-  if (!SameTerminal(tty, inFd_) && !SameTerminal(tty, outFd_)) OpenTerminal(tty, tty);
+  // The caller's line carries only what is sent to the caller. On a serial
+  // device's node that line is the device; standard input and output are
+  // then the sysop's terminal, as they are when it is started by hand.
+  const bool callersLine = line == CallerLine::Direct
+                               ? TerminalIsDevice(tty, callerDevice)
+                               : SameTerminal(tty, inFd_) || SameTerminal(tty, outFd_);
+  if (!callersLine) OpenTerminal(tty, tty);
   close(tty);
 }
 

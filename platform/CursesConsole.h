@@ -35,7 +35,8 @@ class CursesConsole : public Console {
   CursesConsole(const CursesConsole&) = delete;
   CursesConsole& operator=(const CursesConsole&) = delete;
 
-  void Activate(CallerLine line) override;
+  using Console::Activate;
+  void Activate(CallerLine line, const std::string& callerDevice) override;
   void Refresh() override;
   bool ReadKey(std::string& key) override;
   void Tone(int hertz, int milliseconds) override;

@@ -4,7 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/SerialKit.h"
 #include "platform/TtyModes.h"
@@ -60,22 +62,15 @@ std::string SerialKit::DeviceForPort(int port) {
 bool SerialKit::OpenDevice(const std::string& path, int32_t baudRate, int16_t flowControl) {
   ClosePort();
   lost_ = raised_ = false;
+  openNote_.clear();
   // O_NONBLOCK: a device waiting for carrier must not stall the open.
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return RefuseDevice(path, std::strerror(errno), -1, -1);
   int slot = isatty(fd) ? SaveTtyState(fd) : -1;
   termios mode;
-  if (!SavedTtyMode(slot, mode)) {
-    RestoreTtyState(slot);
-    close(fd);
-    return false;
-  }
+  if (!SavedTtyMode(slot, mode)) return RefuseDevice(path, "not a terminal", fd, slot);
   SetLine(mode, baudRate, flowControl);
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    RestoreTtyState(slot);
-    close(fd);
-    return false;
-  }
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) return RefuseDevice(path, std::strerror(errno), fd, slot);
   int bits = 0;
   modemLines_ = ioctl(fd, TIOCMGET, &bits) == 0;
   readFd_ = writeFd_ = fd;
@@ -84,6 +79,13 @@ bool SerialKit::OpenDevice(const std::string& path, int32_t baudRate, int16_t fl
   readsAtOnce_ = ReadsAtOnce(readFd_);
   SetDirectDtr(true);
   return true;
+}
+
+bool SerialKit::RefuseDevice(const std::string& path, const char* why, int fd, int slot) {
+  openNote_ = "opening the serial device " + path + ": " + why;
+  RestoreTtyState(slot);
+  if (fd >= 0) close(fd);
+  return false;
 }
 
 void SerialKit::SetDirectDtr(bool on) {

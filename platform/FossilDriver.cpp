@@ -81,13 +81,22 @@ void SerialKit::OpenFossil(int16_t& status) {
   socketRead_ = IsSocket(readFd_);
   socketWrite_ = IsSocket(writeFd_);
   modemLines_ = false;  // a hang-up shows as EOF, EIO or POLLHUP
-  if (IsTcpSocket(inFd_)) {
+  if (SpeaksTelnet(inFd_)) {
     telnet_.emplace();
     telnet_->Offer(output_);  // leaves with the first flush, before the probe
   }
   driver_ = Driver::Fossil;
   status = FossilReady;
   readsAtOnce_ = socketRead_ || ReadsAtOnce(readFd_);  // a socket is read with MSG_DONTWAIT
+}
+
+bool SerialKit::SpeaksTelnet(int fd) const {
+  switch (telnetSetting_.Choice) {
+    case TelnetChoice::On: return true;
+    case TelnetChoice::Off: return false;
+    case TelnetChoice::Auto: break;
+  }
+  return IsTcpSocket(fd);
 }
 
 // The host owns the line; what can be dropped is a modem line of a real

@@ -36,6 +36,11 @@ class Line {
   // How often a wait must wake to look at the line, so that a lost carrier
   // is noticed; 0 when a hang-up wakes a poll on ReadFd() by itself.
   virtual int CarrierLookMs() const { return 0; }
+  // The serial device the direct driver opens for a port; "" for none.
+  virtual std::string DeviceFor(int) const { return {}; }
+  // What the last OpenPort has to say for the log: why a device could not
+  // be opened, or a setting it did not understand; "" for nothing.
+  virtual std::string OpenNote() const { return {}; }
   // What has come and not been read yet, up to `limit` bytes: type-ahead to
   // drop, or an answer to collect. Short of `limit` only when a look found
   // the line empty (or lost): until the next wait, nothing more is there.

@@ -33,6 +33,8 @@ LinuxPlatform::LinuxPlatform(GlyphTranslator translate, int inFd, int outFd)
       lineOut_(outFd),
       kit_(inFd, outFd, [] { return TerminationSignalled(); }),
       console_(video_, translate, inFd, outFd, "/dev/tty", CursesConsole::FossilConsoleRequested()) {
+  kit_.ChooseTelnet(ReadTelnetSetting(getenv(TelnetVariable)));
+  if (const char* device = getenv(SerialKit::SerialDeviceVariable)) kit_.NameDevice(device);
   // Before curses starts: it leaves handlers that are already set alone.
   InstallTerminationSignals();
   static bool registered = false;

@@ -29,3 +29,9 @@ bool SameTerminal(int a, int b) {
   if (da != 0 && da == TerminalDevice(b)) return true;
   return BothControllingTerminal(a, b);
 }
+
+bool TerminalIsDevice(int fd, const std::string& path) {
+  struct stat st;
+  dev_t device = TerminalDevice(fd);
+  return device != 0 && stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
+}

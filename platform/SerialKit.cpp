@@ -35,11 +35,16 @@ bool SerialKit::OpenPort(int port, int16_t& irqOrStatus, int, int, int32_t baudR
   signal(SIGPIPE, SIG_IGN);
   if (fossil) {
     OpenFossil(irqOrStatus);
+    openNote_ = telnetSetting_.Problem;
     return true;
   }
-  std::string device = DeviceForPort(port);
-  return !device.empty() && OpenDevice(device, baudRate, flowControl);
+  std::string device = DeviceFor(port);
+  if (!device.empty()) return OpenDevice(device, baudRate, flowControl);
+  openNote_ = "port " + std::to_string(port) + " names no serial device (" + SerialDeviceVariable + " names one)";
+  return false;
 }
+
+std::string SerialKit::DeviceFor(int port) const { return namedDevice_.empty() ? DeviceForPort(port) : namedDevice_; }
 
 int SerialKit::ReadFd() const { return IsOpen() && !lost_ ? readFd_ : -1; }
 

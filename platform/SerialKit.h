@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/Line.h"
+#include "platform/TelnetChoice.h"
 #include "platform/TelnetFilter.h"
 
 class SerialKit : public Line {
@@ -22,6 +23,9 @@ class SerialKit : public Line {
   static constexpr size_t FlushThreshold = 16 * 1024;
   // A line that takes no byte for this long is taken as lost.
   static constexpr int StallLimitMs = 30000;
+  // Names the serial device of a direct port (a USB adapter, say), whatever
+  // its number; unset, ports 1-4 are ttyS0-3.
+  static constexpr const char* SerialDeviceVariable = "PAWNSHOP_SERIAL_DEVICE";
 
   // inFd/outFd: the host's line in FOSSIL mode. terminationRequested: asked
   // in carrier watch mode; a termination signal counts as a lost carrier.
@@ -43,6 +47,12 @@ class SerialKit : public Line {
   void SetCarrierLostHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool IsOpen() const override { return driver_ != Driver::None; }
   int CarrierLookMs() const override;
+  std::string DeviceFor(int port) const override;
+  std::string OpenNote() const override { return openNote_; }
+
+  // What the sysop's environment says: telnet or not, and the serial device.
+  void ChooseTelnet(TelnetSetting telnet) { telnetSetting_ = std::move(telnet); }
+  void NameDevice(std::string path) { namedDevice_ = std::move(path); }
 
   // The direct driver on a named device; OpenPort names it from the port.
   bool OpenDevice(const std::string& path, int32_t baudRate, int16_t flowControl);
@@ -59,6 +69,8 @@ class SerialKit : public Line {
   enum class Driver { None, Fossil, Direct };
 
   void OpenFossil(int16_t& status);
+  bool SpeaksTelnet(int fd) const;
+  bool RefuseDevice(const std::string& path, const char* why, int fd, int slot);
   void SetDirectDtr(bool on);
   void SetFossilDtr(bool on);
   bool DeviceCarrier();
@@ -85,7 +97,10 @@ class SerialKit : public Line {
   bool lost_ = false;
   bool raised_ = false;
   std::function<void()> handler_;
-  std::optional<TelnetFilter> telnet_;  // only on a TCP connection
+  std::optional<TelnetFilter> telnet_;  // only on a line that speaks telnet
+  TelnetSetting telnetSetting_;
+  std::string namedDevice_;
+  std::string openNote_;  // what the last opening has to tell the log
   std::string input_;
   size_t inputPos_ = 0;
   std::string output_;

@@ -73,13 +73,10 @@ void TelnetFilter::Command(uint8_t byte) {
 // Answers only what changes an option's state, so that a refusal is never
 // answered with a refusal. Two sides that each take an answer for a request
 // could still toggle an option for ever: past a few changes the option is
-// left as it stands and its requests go unanswered. A request for what is
-// never agreed is refused every time: that changes nothing, so it cannot
-// start a loop, and a client may wait for it (each Ctrl-C of a telnet
-// client asks DO TIMING-MARK and shows nothing until the answer).
+// left as it stands and its requests go unanswered.
 void TelnetFilter::Answer(uint8_t verb, uint8_t option, std::string& replies) {
-  if (verb == Do && !WeDo(option)) return Reply(Wont, option, replies);
-  if (verb == Will && !TheyMay(option)) return Reply(Dont, option, replies);
+  if (!WeDo(option) && (verb == Do || verb == Dont)) return Refuse(verb, option, refusedOurs_, replies);
+  if (!TheyMay(option) && (verb == Will || verb == Wont)) return Refuse(verb, option, refusedTheirs_, replies);
   if (changes_[option] == ChangesPerOption) return;
   uint8_t reply = 0;
   switch (verb) {
@@ -102,6 +99,21 @@ void TelnetFilter::Answer(uint8_t verb, uint8_t option, std::string& replies) {
   if (reply == 0) return;
   ++changes_[option];
   Reply(reply, option, replies);
+}
+
+// An option the door never agrees to stays off: a request for it is refused
+// once, and again only after the client has said it off in between, so a
+// client that asks again for each refusal gets no more answers. A refusal
+// of what is off is not answered. TIMING-MARK is refused every time: each
+// Ctrl-C of a telnet client asks for it and shows nothing until the answer.
+void TelnetFilter::Refuse(uint8_t verb, uint8_t option, std::bitset<256>& refused, std::string& replies) {
+  if (verb == Dont || verb == Wont) {
+    refused.reset(option);
+    return;
+  }
+  if (refused[option] && option != TimingMark) return;
+  refused.set(option);
+  Reply(verb == Do ? Wont : Dont, option, replies);
 }
 
 void TelnetFilter::Reply(uint8_t verb, uint8_t option, std::string& replies) {

@@ -15,7 +15,7 @@ class TelnetFilter {
  public:
   static constexpr uint8_t Iac = 255, Dont = 254, Do = 253, Wont = 252, Will = 251;
   static constexpr uint8_t Sb = 250, Se = 240;
-  static constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3;
+  static constexpr uint8_t Binary = 0, Echo = 1, SuppressGoAhead = 3, TimingMark = 6;
   // A session turns each option on or off once or twice; more is a client
   // (or a pair of programs) going round in circles.
   static constexpr uint8_t ChangesPerOption = 8;
@@ -38,6 +38,7 @@ class TelnetFilter {
 
   void Command(uint8_t byte);
   void Answer(uint8_t verb, uint8_t option, std::string& replies);
+  void Refuse(uint8_t verb, uint8_t option, std::bitset<256>& refused, std::string& replies);
   static void Reply(uint8_t verb, uint8_t option, std::string& replies);
 
   State state_ = State::Data;
@@ -46,5 +47,7 @@ class TelnetFilter {
   std::bitset<256> ours_;      // options we have agreed to do
   std::bitset<256> theirs_;    // options we have let the caller do
   std::bitset<256> offered_;   // ours, offered and not yet answered
+  std::bitset<256> refusedOurs_;    // a request for us refused, the client not since asked us off
+  std::bitset<256> refusedTheirs_;  // an offer of theirs refused, the client not since withdrawn it
   std::array<uint8_t, 256> changes_{};  // changes agreed, per option
 };

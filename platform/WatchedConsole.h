@@ -10,7 +10,8 @@ class WatchedConsole : public Console {
  public:
   WatchedConsole(Console& own, ConsoleShare& share) : own_(own), share_(share) {}
 
-  void Activate(CallerLine line) override { own_.Activate(line); }
+  using Console::Activate;
+  void Activate(CallerLine line, const std::string& callerDevice) override { own_.Activate(line, callerDevice); }
   void Refresh() override {
     own_.Refresh();
     share_.Publish();

@@ -6,6 +6,7 @@
 
 #include "platform/CursesConsole.h"
 #include "platform/ProgramPath.h"
+#include "platform/SerialKit.h"
 #include "platform/SystemLog.h"
 #include "term/CallerCharset.h"
 #include "shop/DoorIdentity.h"
@@ -54,6 +55,12 @@ std::string UsageText(const std::string& documentation) {
          "  " + std::string(CharsetVariable) +
          "=auto|cp437|utf8  the caller's character set (auto: asked\n"
          "                      of an ANSI caller's terminal)\n"
+         "  " + std::string(TelnetVariable) +
+         "=auto|on|off  whether a FOSSIL line speaks telnet (auto: a\n"
+         "                      TCP socket does); off for a socket that speaks none\n"
+         "  " + std::string(SerialKit::SerialDeviceVariable) +
+         "=DEVICE  the serial device of a port that is not\n"
+         "                      FOSSIL (default /dev/ttyS0 to /dev/ttyS3 for ports 1-4)\n"
          "  " + std::string(SystemLogSocketVariable) +
          "=PATH  the system log, for lines the error log\n"
          "                      cannot take (default /dev/log)\n"

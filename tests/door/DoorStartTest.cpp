@@ -68,14 +68,15 @@ TEST_F(DoorTest, DropFileWithCrOnlyOrLfOnlyLineEnds) {
   }
 }
 
-// Where the sysop's console may draw depends on the caller's line.
+// Where the sysop's console may draw depends on the caller's line, and on
+// a serial device's node on which device that is.
 TEST_F(DoorTest, TheConsoleIsToldWhichLineTheCallerIsOn) {
-  const std::tuple<const char*, const char*, CallerLine> table[] = {
-      {"0", "FOSSIL", CallerLine::Local},
-      {"1", "FOSSIL", CallerLine::Fossil},
-      {"1", "DIRECT", CallerLine::Direct},
+  const std::tuple<const char*, const char*, CallerLine, const char*> table[] = {
+      {"0", "FOSSIL", CallerLine::Local, ""},
+      {"1", "FOSSIL", CallerLine::Fossil, ""},
+      {"2", "DIRECT", CallerLine::Direct, "/dev/ttyFake2"},
   };
-  for (auto [port, driver, line] : table) {
+  for (auto [port, driver, line, device] : table) {
     drop[9] = port;
     drop[12] = driver;
     WriteDrop();
@@ -85,6 +86,7 @@ TEST_F(DoorTest, TheConsoleIsToldWhichLineTheCallerIsOn) {
     Run([&] { return fresh.StartDoor(); });
     EXPECT_TRUE(freshHost.console.activated) << port << " " << driver;
     EXPECT_EQ(freshHost.console.activatedFor, line) << port << " " << driver;
+    EXPECT_EQ(freshHost.console.activatedDevice, device) << port << " " << driver;
     std::filesystem::current_path(root);
   }
 }
@@ -250,6 +252,30 @@ TEST_F(DoorTest, MissingDropFileIsNamedInTheLog) {
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, gameDir + "INFO.1 NOT FOUND!!!, Terminating..."));
+}
+
+// What the line says of its opening goes to the log: on the line before
+// the end when the device did not open, on its own when the visit goes on.
+TEST_F(DoorTest, TheLinesNoteOnItsOpeningIsLogged) {
+  drop[9] = "1";
+  drop[12] = "DIRECT";
+  WriteDrop();
+  host.line.openSucceeds = false;
+  host.line.openNote = "opening the serial device /dev/ttyUSB0: No such file or directory";
+  ASSERT_TRUE(Start().has_value());
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, host.line.openNote) +
+                                LogLine(10, 0, 1, "Serial port could not be opened!!!, Terminating..."));
+
+  std::filesystem::current_path(root);
+  std::filesystem::remove(doorDir + "/BRIMOX.ERR");
+  FakePlatform freshHost;
+  freshHost.line.openNote = "PAWNSHOP_TELNET=no is none of auto, on, off: auto is used";
+  drop[12] = "FOSSIL";
+  UseRemoteLine();
+  Door fresh(freshHost);
+  fresh.Prepare(setup);
+  EXPECT_FALSE(Run([&] { return fresh.StartDoor(); }).has_value());
+  EXPECT_EQ(FrameworkLog().substr(19), freshHost.line.openNote + "\r\n");  // past the date and time
 }
 
 TEST_F(DoorTest, LogGoesToTheCurrentDirectoryWithoutBrimox1InTheFrameworkDirectory) {

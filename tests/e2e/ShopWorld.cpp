@@ -37,22 +37,22 @@ ShopWorld::ShopWorld(const std::function<void(PlayerRecord&)>& shape) {
   PlayerRecord carol = DoorFixture::MakePlayer("Carol", "Carol Third");
   for (size_t i = 0; i < kRecord; ++i) carol.Raw[i] = static_cast<uint8_t>(i * 13 + 5);
   fixture.WritePlayers({alice, bob, carol});
-  WriteBobsDropFile(false);
+  WriteBobsDropFile(1, "FOSSIL");
   before = fixture.ReadPlayer(CallerRecord);
   playerFileBefore = fixture.ReadFile(PlayerFile());
 }
 
-void ShopWorld::UseLocalMode() { WriteBobsDropFile(true); }
+void ShopWorld::UseLocalMode() { WriteBobsDropFile(0, "LOCAL"); }
 
-void ShopWorld::WriteBobsDropFile(bool local) {
+void ShopWorld::UseSerialDevice() { WriteBobsDropFile(1, "DIRECT"); }
+
+void ShopWorld::WriteBobsDropFile(int port, const std::string& driver) {
   DropFileSetup d;
   d.PlayerNumber = CallerRecord - 1;
   d.PlayerName = "Bob";
   d.Fairy = "fairy yes";
-  if (local) {
-    d.Port = 0;
-    d.Driver = "LOCAL";
-  }
+  d.Port = port;
+  d.Driver = driver;
   fixture.WriteDropFile(d);
   dropFileBefore = fixture.ReadFile(DropFile());
 }

@@ -26,6 +26,8 @@ class ShopWorld {
 
   // Bob's drop file for local mode (port 0): the sysop's terminal is his.
   void UseLocalMode();
+  // Bob's drop file for a serial device driven by the door (port 1, not FOSSIL).
+  void UseSerialDevice();
 
   // The file's length, the other two records byte for byte, and Bob's
   // record exactly as `expected` encodes.
@@ -56,5 +58,5 @@ class ShopWorld {
   std::string playerFileBefore, dropFileBefore;
 
  private:
-  void WriteBobsDropFile(bool local);
+  void WriteBobsDropFile(int port, const std::string& driver);
 };

@@ -1,6 +1,7 @@
 // A FOSSIL node whose controlling terminal is not the caller's line, as
 // when a BBS runs in the foreground of the sysop's terminal: the door draws
-// nothing there unless the sysop asks for its console.
+// nothing there unless the sysop asks for its console. A serial device's
+// node started from the sysop's terminal draws there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include "PtySpawn.h"
 #include "ShopWorld.h"
 #include "platform/CursesConsole.h"
+#include "platform/SerialKit.h"
 
 namespace {
 
@@ -88,6 +90,29 @@ std::unique_ptr<PtyProcess> DoorBesideSysop(const DoorFixture& fixture, const Sy
   return std::make_unique<PtyProcess>(pid, master);
 }
 
+// The door started from the sysop's terminal (its standard input, output
+// and controlling terminal), driving the serial device that
+// PAWNSHOP_SERIAL_DEVICE names: a pty stands in for the device, its master
+// end for the caller's modem.
+std::unique_ptr<PtyProcess> DoorOnSerialDevice(const DoorFixture& fixture, const SysopTerminal& sysop) {
+  int master = -1, slave = -1;
+  char device[128];
+  winsize size{25, 80, 0, 0};
+  if (openpty(&master, &slave, device, nullptr, &size) != 0) return nullptr;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  pid_t pid = ForkOnLine(sysop.slave, sysop.slave, [&] {
+    setenv(SerialKit::SerialDeviceVariable, device, 1);
+    ExecProgram(PawnshopBinary(), fixture.Args(1), fixture.Root);
+  });
+  // Held open until the door has the device: a pty's slave closed by all
+  // hangs up its master.
+  auto door = std::make_unique<PtyProcess>(pid, master);
+  door->WaitFor("\x1b[6n", seconds(10));
+  close(slave);
+  return door;
+}
+
 class FossilNodeConsole : public testing::TestWithParam<bool> {};
 
 }  // namespace
@@ -118,3 +143,28 @@ INSTANTIATE_TEST_SUITE_P(Option, FossilNodeConsole, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Asked") : std::string("ByDefault");
                          });
+
+// The console on the sysop's terminal, the caller's screens on the device
+// alone, and the sysop's F3 typed there ends the visit with the record
+// saved (nothing of it echoed as text).
+TEST(SerialNodeConsole, DrawsOnTheSysopsTerminalAndTakesItsKeys) {
+  ShopWorld world;
+  world.UseSerialDevice();
+  SysopTerminal sysop;
+  ASSERT_GE(sysop.slave, 0);
+  auto door = DoorOnSerialDevice(world.fixture, sysop);
+  ASSERT_TRUE(door);
+  door->Send("\x1b[1;1R");  // the probe was seen above
+  CallerSession caller(std::move(door), false);
+  ASSERT_TRUE(caller.EnterShop());
+  EXPECT_TRUE(sysop.WaitFor("Bob Caller", seconds(10))) << testing::PrintToString(sysop.Received());
+  EXPECT_TRUE(sysop.WaitFor("eturn to VARN", seconds(10)));
+  ASSERT_EQ(write(sysop.master, "\x1bOR", 3), 3);  // F3
+  EXPECT_TRUE(caller.Expect("The SysOp is Returning you to VARN!!"));
+  EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
+  sysop.Stop();
+  EXPECT_EQ(sysop.Received().find("^["), std::string::npos) << "the sysop's F3 was echoed";
+  EXPECT_EQ(caller.process->Received().find("Bob Caller"), std::string::npos)
+      << "the status line reached the caller";
+  world.ExpectPlayerFile(world.before);
+}

@@ -28,8 +28,20 @@ const std::string kTerminalType = "\xff\xfa\x18\0ANSI\xff\xf0"s;
 const std::string kWindowSize = "\xff\xfa\x1f\0x\0(\xff\xf0"s;
 const std::string kWeapon = "Axe\xff\xffX";
 
-std::unique_ptr<PtyProcess> DoorOnSocket(const DoorFixture& fixture, LoopbackSocket& socket) {
-  pid_t pid = ForkOnLine(socket.Door, -1, [&] { ExecProgram(PawnshopBinary(), fixture.Args(1), fixture.Root); });
+// Bob with gold to deposit and a weapon whose name holds two 255s.
+void GoldAndTheAxe(PlayerRecord& bob) {
+  bob.GoldOnHand = 1000;
+  bob.WeaponName = PadText(kWeapon, 20);
+}
+
+// telnet: PAWNSHOP_TELNET for the door, unset when null.
+std::unique_ptr<PtyProcess> DoorOnSocket(const DoorFixture& fixture, LoopbackSocket& socket,
+                                         const char* telnet = nullptr) {
+  pid_t pid = ForkOnLine(socket.Door, -1, [&] {
+    if (telnet) setenv("PAWNSHOP_TELNET", telnet, 1);
+    else unsetenv("PAWNSHOP_TELNET");
+    ExecProgram(PawnshopBinary(), fixture.Args(1), fixture.Root);
+  });
   socket.CloseDoorEnd();
   return std::make_unique<PtyProcess>(pid, std::exchange(socket.Caller, -1));
 }
@@ -52,10 +64,7 @@ void ExpectNoEffect(CallerSession& caller, const std::string& bytes, const char*
 }  // namespace
 
 TEST(TelnetVisit, NegotiationsAtConnectAndDuringTheVisitChangeNothing) {
-  ShopWorld world([](PlayerRecord& bob) {
-    bob.GoldOnHand = 1000;
-    bob.WeaponName = PadText(kWeapon, 20);
-  });
+  ShopWorld world(GoldAndTheAxe);
   LoopbackSocket socket;
   ASSERT_TRUE(socket.Connect(AF_INET));
   auto door = DoorOnSocket(world.fixture, socket);
@@ -160,4 +169,65 @@ TEST(TelnetVisit, ARawClientsLfIsEnter) {
   p.Expected.GoldInBank += 12;
   ASSERT_TRUE(caller.LeaveShop());
   world.ExpectPlayerFile(p.Expected);
+}
+
+// A host that has already spoken telnet hands over the TCP connection, or a
+// bridge that speaks none stands in front: with telnet off the door offers
+// nothing, answers nothing, and every byte is a plain byte both ways. At the
+// menu a 255 is a key that names no choice, and the "g" after it opens the
+// bank (with telnet, IAC "g" would be a command and both gone).
+TEST(TelnetVisit, WithTelnetOffARawSocketCarriesPlainBytes) {
+  ShopWorld world(GoldAndTheAxe);
+  LoopbackSocket socket;
+  ASSERT_TRUE(socket.Connect(AF_INET));
+  CallerSession caller(DoorOnSocket(world.fixture, socket, "off"));
+  ASSERT_TRUE(caller.Expect("\x1b[1;24r\x1b[?6h")) << "ANSI not detected";
+  ASSERT_TRUE(caller.EnterShop());
+  Progress p(caller, world.before);
+  // Three keys that name no choice: the menu again, three times.
+  caller.process->Send("\xff\xfd\x18");
+  caller.process->ReadFor(milliseconds(1000));
+  caller.process->Mark();
+  ASSERT_TRUE(Choose(p, "\xffg") && caller.Expect("Tam's Bank"));
+  ASSERT_TRUE(caller.Answer("eturn", "d") && caller.Expect("How much to deposit?"));
+  ASSERT_TRUE(caller.TypeKeys("12"));
+  caller.process->Send("\r");
+  ASSERT_TRUE(caller.Expect("Gold in Bank:") && caller.Answer("eturn", "r") && caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(Choose(p, "v") && caller.Expect(kWeapon));  // the name's 255s arrive single
+  ASSERT_TRUE(caller.Answer(kContinue, " ") && caller.Expect("eturn to VARN"));
+  p.Expected.GoldOnHand -= 12;
+  p.Expected.GoldInBank += 12;
+  ASSERT_TRUE(caller.LeaveShop());
+  const std::string& received = caller.process->Received();
+  EXPECT_EQ(Count(received, "\xff"), Count(received, kWeapon) * 2) << "a byte 255 that is no part of the name";
+  world.ExpectPlayerFile(p.Expected);
+}
+
+// A client that answers each refusal with the same request again (DONT x
+// with WILL x, WONT x with DO x) for as long as it is answered: each request
+// is refused once, the loop ends there, and the keys still work.
+TEST(TelnetVisit, AClientAskingAgainAfterEachRefusalIsAnsweredOnce) {
+  ShopWorld world;
+  TelnetCaller telnet(world);
+  CallerSession& caller = *telnet.caller;
+  ASSERT_TRUE(caller.EnterShop());
+  PtyProcess& line = *caller.process;
+  line.Mark();
+  line.Send("\xff\xfb\x27\xff\xfd\x27");  // WILL and DO NEW-ENVIRON
+  std::string answered;
+  // Bounded, since a door that answers every time never falls quiet.
+  for (int round = 0, quiet = 0; round < 50 && quiet < 5; ++round) {
+    line.ReadFor(milliseconds(100));
+    std::string again;
+    const std::string got = line.ReceivedSinceMark();
+    line.Mark();
+    answered += got;
+    quiet = got.empty() ? quiet + 1 : 0;
+    for (size_t at = got.find('\xff'); at != std::string::npos && at + 2 < got.size(); at = got.find('\xff', at + 3))
+      if (got[at + 1] == '\xfe' || got[at + 1] == '\xfc')
+        again += {'\xff', got[at + 1] == '\xfe' ? '\xfb' : '\xfd', got[at + 2]};
+    if (!again.empty()) line.Send(again);
+  }
+  EXPECT_EQ(answered, "\xff\xfe\x27\xff\xfc\x27");
+  ASSERT_TRUE(caller.LeaveShop());
 }

@@ -42,6 +42,8 @@ class FakeLine : public Line {
   int ReadFd() const override { return -1; }
   void SetCarrierLostHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool IsOpen() const override { return open_; }
+  std::string DeviceFor(int port) const override { return "/dev/ttyFake" + std::to_string(port); }
+  std::string OpenNote() const override { return openNote; }
 
   // Script: each chunk becomes readable at one later wait.
   void Type(std::string bytes) { script.push_back(std::move(bytes)); }
@@ -59,6 +61,7 @@ class FakeLine : public Line {
   int looks = 0;                 // CharWaiting calls: each a read(2) on a real line
   int16_t fossilAnswer = 0x1954;
   bool openSucceeds = true;
+  std::string openNote;  // what OpenPort has to tell the log
   int openedPort = -1;
   int32_t openedBaud = -1;
   int16_t openedFlow = -1;
@@ -74,9 +77,11 @@ class FakeLine : public Line {
 
 class FakeConsole : public Console {
  public:
-  void Activate(CallerLine line) override {
+  using Console::Activate;
+  void Activate(CallerLine line, const std::string& callerDevice) override {
     activated = true;
     activatedFor = line;
+    activatedDevice = callerDevice;
   }
   void Refresh() override { ++refreshes; }
   bool ReadKey(std::string& key) override;
@@ -94,6 +99,7 @@ class FakeConsole : public Console {
   std::vector<std::pair<int, int>> tones;
   bool activated = false;
   CallerLine activatedFor = CallerLine::Local;
+  std::string activatedDevice;
   int refreshes = 0;
   int restores = 0;
   int looks = 0;  // ReadKey calls

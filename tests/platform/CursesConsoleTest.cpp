@@ -185,11 +185,12 @@ TEST_F(CursesConsoleTest, ToneRingsTheTerminalsBell) {
 }
 
 TEST_F(CursesConsoleTest, RemoteModeStaysOffTheCallersLine) {
-  // The controlling terminal is the caller's line itself: headless, even
-  // when the sysop asks for the console.
+  // The controlling terminal is the caller's line itself (the host's line
+  // in FOSSIL mode, the serial device driven directly): headless, even when
+  // the sysop asks for the console.
   for (CallerLine line : {CallerLine::Direct, CallerLine::Fossil}) {
     CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, pty.slaveName, true);
-    remote.Activate(line);
+    remote.Activate(line, line == CallerLine::Direct ? pty.slaveName : "");
     EXPECT_TRUE(remote.Headless());
     EXPECT_EQ(remote.KeyFd(), -1);
     WriteText(video, 1, 1, "secret", 7);
@@ -199,8 +200,11 @@ TEST_F(CursesConsoleTest, RemoteModeStaysOffTheCallersLine) {
   }
 }
 
-// A serial device's node draws on another controlling terminal; a FOSSIL
-// node only when the sysop asks for it.
+// A serial device's node draws on the controlling terminal, which is also
+// its standard input and output (the sysop started it there, or a BBS in
+// the foreground of that terminal did), the caller on another device; a
+// FOSSIL node, its standard input and output the caller's line, draws on
+// another controlling terminal only when the sysop asks for it.
 TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
   struct Case {
     CallerLine Line;
@@ -210,8 +214,10 @@ TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
   for (Case c : {Case{CallerLine::Direct, false, true}, Case{CallerLine::Fossil, false, false},
                  Case{CallerLine::Fossil, true, true}}) {
     PtyPair sysop;
-    CursesConsole remote(video, TestGlyphs, pty.slave, pty.slave, sysop.slaveName, c.Asked);
-    remote.Activate(c.Line);
+    const bool direct = c.Line == CallerLine::Direct;
+    const int own = direct ? sysop.slave : pty.slave;
+    CursesConsole remote(video, TestGlyphs, own, own, sysop.slaveName, c.Asked);
+    remote.Activate(c.Line, direct ? pty.slaveName : "");
     EXPECT_EQ(remote.Headless(), !c.Draws) << c.Asked;
     WriteText(video, 3, 1, "watch", 7);
     remote.Refresh();
@@ -219,6 +225,16 @@ TEST_F(CursesConsoleTest, RemoteModeDrawsOnAnotherControllingTerminal) {
     EXPECT_EQ(drawn.find("watch") != std::string::npos, c.Draws) << c.Asked;
     if (!c.Draws) {
       EXPECT_EQ(drawn, "");
+    }
+    if (c.Draws) {
+      // The sysop's F1 there is the console's key.
+      sysop.WriteMaster("\x1bOP");
+      std::string key;
+      for (int tries = 0; tries < 50 && !remote.ReadKey(key); ++tries) {
+        pollfd p{remote.KeyFd(), POLLIN, 0};
+        poll(&p, 1, 20);
+      }
+      EXPECT_EQ(key, kF1) << c.Asked;
     }
     EXPECT_EQ(Drain(), "");
     remote.Restore();

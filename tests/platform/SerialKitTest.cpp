@@ -421,11 +421,41 @@ TEST(DirectKitTest, PortsNameTheSerialDevices) {
   EXPECT_FALSE(kit.IsOpen());
 }
 
-TEST(DirectKitTest, DevicesThatCannotBeSetUpAreRefused) {
+// Each refusal tells the log the device and the system's reason.
+TEST(DirectKitTest, DevicesThatCannotBeSetUpAreRefusedWithTheReason) {
+  const std::pair<const char*, const char*> table[] = {
+      {"/nonexistent/ttyS9", "opening the serial device /nonexistent/ttyS9: No such file or directory"},
+      {"/dev/null", "opening the serial device /dev/null: not a terminal"},
+  };
+  for (auto [device, note] : table) {
+    SerialKit kit;
+    EXPECT_FALSE(kit.OpenDevice(device, 38400, 0));
+    EXPECT_FALSE(kit.IsOpen());
+    EXPECT_EQ(kit.OpenNote(), note);
+    kit.NameDevice(device);
+    int16_t irq = 0;
+    EXPECT_FALSE(kit.OpenPort(1, irq, 8, 0, 38400, 0, false));
+    EXPECT_EQ(kit.OpenNote(), note);
+  }
   SerialKit kit;
-  EXPECT_FALSE(kit.OpenDevice("/nonexistent/ttyS9", 38400, 0));
-  EXPECT_FALSE(kit.OpenDevice("/dev/null", 38400, 0));  // not a terminal
-  EXPECT_FALSE(kit.IsOpen());
+  int16_t irq = 0;
+  EXPECT_FALSE(kit.OpenPort(7, irq, 8, 0, 38400, 0, false));
+  EXPECT_EQ(kit.OpenNote(), "port 7 names no serial device (PAWNSHOP_SERIAL_DEVICE names one)");
+}
+
+// A named device serves whatever port the drop file gives.
+TEST(DirectKitTest, TheNamedDeviceIsOpenedForAnyPort) {
+  PtyPair pty;
+  SerialKit kit;
+  kit.NameDevice(pty.slaveName);
+  for (int port : {1, 4, 7, 0x3F8}) EXPECT_EQ(kit.DeviceFor(port), pty.slaveName) << port;
+  int16_t irq = 0;
+  ASSERT_TRUE(kit.OpenPort(7, irq, 8, 0, 38400, 0, false));
+  EXPECT_EQ(kit.OpenNote(), "");
+  kit.WriteText("ok");
+  kit.Flush();
+  EXPECT_EQ(pty.ReadMaster(2), "ok");
+  kit.ClosePort();
 }
 
 // Whether a pty keeps this speed at all: qemu-user passes no speed above

@@ -45,8 +45,12 @@ const Transcript kTranscripts[] = {
     {"echo, go-ahead and binary are what the door does",
      "\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00"s, "", "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00"s},
     {"an agreed option is not confirmed again", "\xff\xfd\x01\xff\xfd\x01", "", "\xff\xfb\x01"},
-    {"other requests for us are refused, each time", "\xff\xfd\x18\xff\xfd\x18\xff\xfd\x1f",
-     "", "\xff\xfc\x18\xff\xfc\x18\xff\xfc\x1f"},
+    {"other requests for us are refused, once", "\xff\xfd\x18\xff\xfd\x18\xff\xfd\x1f",
+     "", "\xff\xfc\x18\xff\xfc\x1f"},
+    {"asked off in between, refused again", "\xff\xfd\x18\xff\xfe\x18\xff\xfd\x18\xff\xfb\x18\xff\xfc\x18\xff\xfb\x18",
+     "", "\xff\xfc\x18\xff\xfc\x18\xff\xfe\x18\xff\xfe\x18"},
+    {"each direction refused on its own", "\xff\xfd\x18\xff\xfb\x18\xff\xfd\x18\xff\xfb\x18", "",
+     "\xff\xfc\x18\xff\xfe\x18"},
     {"the client's offers are refused", "\xff\xfb\x18\xff\xfb\x1f\xff\xfb\x00"s, "",
      "\xff\xfe\x18\xff\xfe\x1f\xff\xfe\x00"s},
     {"the client may stop sending go-aheads", "\xff\xfb\x03\xff\xfb\x03", "", "\xff\xfd\x03"},
@@ -56,8 +60,8 @@ const Transcript kTranscripts[] = {
      "\xff\xfb\x01\xff\xfc\x01\xff\xfd\x03\xff\xfe\x03"},
     {"every Ctrl-C's timing mark is answered", Repeated("\xff\xf4\xff\xfd\x06", 12) + "k", "k",
      Repeated("\xff\xfc\x06", 12)},
-    {"every offer of what the door never lets is refused", Repeated("\xff\xfb\x18", 20), "",
-     Repeated("\xff\xfe\x18", 20)},
+    {"a client repeating its offer after each refusal costs one answer", Repeated("\xff\xfb\x18", 20), "",
+     "\xff\xfe\x18"},
     {"an option turned on and off for ever stops being answered",
      Repeated("\xff\xfd\x01\xff\xfe\x01", 50), "",
      Repeated("\xff\xfb\x01\xff\xfc\x01", TelnetFilter::ChangesPerOption / 2)},
@@ -121,6 +125,30 @@ TEST(TelnetFilterTest, TheDoorsOfferAndTheClientsAnswers) {
     EXPECT_EQ(keys, t.Keys) << t.Title;
     EXPECT_EQ(replies, t.Replies) << t.Title;
   }
+}
+
+// A client that answers each refusal with the same request again (DONT x
+// with WILL x, WONT x with DO x), played against the filter until one side
+// has nothing more to say: each option it asks for costs the door one answer.
+TEST(TelnetFilterTest, AClientAskingAgainAfterEachRefusalIsAnsweredOnce) {
+  TelnetFilter filter;
+  std::string keys, replies;
+  filter.Receive("\xff\xfd\x18\xff\xfb\x1f\xff\xfd\x27k"s, keys, replies);
+  std::string answered = replies;
+  for (int round = 0; round < 1000 && !replies.empty(); ++round) {
+    std::string again;
+    for (size_t at = 0; at + 2 < replies.size(); at += 3)
+      again += {'\xff', replies[at + 1] == '\xfe' ? '\xfb' : '\xfd', replies[at + 2]};
+    replies.clear();
+    filter.Receive(again, keys, replies);
+    answered += replies;
+  }
+  EXPECT_EQ(answered, "\xff\xfc\x18\xff\xfe\x1f\xff\xfc\x27");
+  EXPECT_EQ(keys, "k");
+  // A timing mark asked again is still answered: its client waits for it.
+  replies.clear();
+  filter.Receive("\xff\xfd\x06\xff\xfd\x06", keys, replies);
+  EXPECT_EQ(replies, "\xff\xfc\x06\xff\xfc\x06");
 }
 
 TEST(TelnetFilterTest, ANeverEndingSubnegotiationSwallowsOnlyItself) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LoopbackSocket.h"
@@ -127,4 +128,63 @@ TEST(RawLineTest, UnixSocketsAndPipesCarryTelnetBytesAsTheyAre) {
     kit.ClosePort();
   }
   for (int fd : {pair[0], pair[1], in[0], in[1], out[0], out[1]}) close(fd);
+}
+
+// The sysop's word over the socket's type: a TCP connection the host has
+// already negotiated carries every byte as it is with telnet off, and a
+// Unix socket from a bridge that passes telnet on speaks it with telnet on.
+TEST(TelnetChoiceLineTest, TheSettingDecidesOverTheSocketsType) {
+  // A request, a subnegotiation, a doubled 255 and CR LF among keys.
+  const std::string bytes = "a\xff\xfd\x01" "b\xff\xfa\x18\xff\xf0\xff\xff\r\n";
+  struct Case {
+    const char* Value;
+    int Family;
+    bool Telnet;
+  };
+  for (Case c : {Case{"off", AF_INET, false}, Case{"OFF", AF_INET6, false}, Case{"on", AF_UNIX, true}}) {
+    int door = -1, caller = -1;
+    LoopbackSocket tcp;
+    int pair[2] = {-1, -1};
+    if (c.Family == AF_UNIX) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+      door = pair[0], caller = pair[1];
+    } else if (tcp.Connect(c.Family)) {
+      door = tcp.Door, caller = tcp.Caller;
+    } else {
+      continue;  // no loopback for this family
+    }
+    SerialKit kit(door, door);
+    kit.ChooseTelnet(ReadTelnetSetting(c.Value));
+    ASSERT_TRUE(OpenOn(kit)) << c.Value;
+    EXPECT_EQ(kit.Telnet(), c.Telnet) << c.Value;
+    EXPECT_EQ(kit.OpenNote(), "") << c.Value;
+    WriteTo(caller, bytes);
+    const std::string expected = c.Telnet ? "ab\xff\r" : bytes;
+    std::string keys;
+    while (keys.size() < expected.size() && Readable(kit.ReadFd(), 2000))
+      while (kit.CharWaiting()) keys += static_cast<char>(kit.ReadChar());
+    EXPECT_EQ(keys, expected) << c.Value;
+    kit.WriteText("\xff");
+    kit.Flush();
+    // With telnet: the door's offer (DO ECHO agreed to it: no answer), the 255 doubled.
+    const std::string sent = c.Telnet ? "\xff\xfb\x01\xff\xfb\x03\xff\xff" : "\xff";
+    EXPECT_EQ(ReadFrom(caller, sent.size() + 1), sent) << c.Value;
+    kit.ClosePort();
+    for (int fd : pair)
+      if (fd >= 0) close(fd);
+  }
+}
+
+TEST(TelnetChoiceLineTest, ReadingTheSetting) {
+  const std::tuple<const char*, TelnetChoice, bool> table[] = {
+      {nullptr, TelnetChoice::Auto, false}, {"", TelnetChoice::Auto, false},   {"Auto", TelnetChoice::Auto, false},
+      {"on", TelnetChoice::On, false},      {"Off", TelnetChoice::Off, false}, {"no", TelnetChoice::Auto, true},
+      {"off ", TelnetChoice::Auto, true},
+  };
+  for (auto [value, choice, problem] : table) {
+    TelnetSetting setting = ReadTelnetSetting(value);
+    EXPECT_EQ(setting.Choice, choice) << (value ? value : "unset");
+    EXPECT_EQ(!setting.Problem.empty(), problem) << (value ? value : "unset");
+  }
+  EXPECT_EQ(ReadTelnetSetting("no").Problem, "PAWNSHOP_TELNET=no is none of auto, on, off: auto is used");
 }

@@ -37,6 +37,7 @@ TEST(UsageTest, SynopsisNamesEverySwitchTheFilesAndTheDocumentation) {
   for (const char* part : {"/CP<door folder>", "/N<node>", "/HS<n>", "/DB", "BRIMOX<node>.DAT", "INFO.<node>",
                            "PLAYER.DAT", "PAWN.AMT", "PAWNTIP.TXT", "BRIMOX.ERR", "PAWNSHOP_CONSOLE=1",
                            "PAWNSHOP_CHARSET=auto|cp437|utf8", "PAWNSHOP_SYSLOG_SOCKET=PATH",
+                           "PAWNSHOP_TELNET=auto|on|off", "PAWNSHOP_SERIAL_DEVICE=DEVICE",
                            "/usr/share/doc/pawnshop/README.md"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   // Lines fit an 80-column terminal.
