@@ -448,6 +448,17 @@ void CheckSerialDevice(const DoorUser& user, const DropFileValues& d, CheckRepor
   }
 }
 
+// Earlier versions locked the node on a file of its own, which a folder, a
+// FIFO, a link or another user's file in its place turned off in silence.
+// Whatever lies there now stops nothing.
+void NoteOldNodeLock(const CommandLineValues& command, CheckReport& report) {
+  std::string old = ResolvePath(command.DoorPath) + "/pawnshop-node" + std::to_string(command.NodeNumber) + ".lock";
+  struct stat st;
+  if (lstat(old.c_str(), &st) != 0) return;
+  report.Note(old + " is left from an earlier version and no longer used (the node is locked on " +
+              Shown(command.NodeConfigFile) + "): it may be removed");
+}
+
 // The nodes that have a configuration in the door folder, in order.
 std::vector<int> ConfiguredNodes(const std::string& doorDir) {
   std::set<int> nodes;
@@ -511,6 +522,7 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
     rootOnly = !asked && user.Uid == 0;
     if (gameFolder) CheckAccess(user, command, *config, node, report);
     if (drop) CheckSerialDevice(user, *drop, report);
+    NoteOldNodeLock(command, report);
   }
   if (report.Problems() == 0) {
     const int warnings = report.Warnings();

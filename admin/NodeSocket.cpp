@@ -11,7 +11,10 @@
 #include <cstring>
 
 #include "admin/AdminCommand.h"
+#include "door/CommandLine.h"
+#include "platform/DosFiles.h"
 #include "platform/LocalSocket.h"
+#include "platform/LockHolders.h"
 
 namespace {
 constexpr int kStatusWaitMs = 2000;
@@ -58,18 +61,28 @@ NodeSocket::NodeSocket(const std::string& doorDir, int node) {
 
 // Anyone who may write the door's folder can put a socket of their own under
 // a node's name: only one served by the folder's owner or root is believed,
-// and nothing is sent to any other.
+// and nothing is sent to any other. A door run by another user holds the
+// node's lock (its configuration file); an impostor does not.
 void NodeSocket::TrustOrClose(const std::string& doorDir, int node, const std::string& where) {
   uid_t server = 0;
+  pid_t serverPid = 0;
   struct stat folder;
-  if (!PeerUid(fd_, server)) {
+  if (!PeerUid(fd_, server, &serverPid)) {
     problem_ = where + ": who serves it cannot be told: " + std::strerror(errno);
   } else if (stat(doorDir.c_str(), &folder) != 0) {
     problem_ = doorDir + ": " + std::strerror(errno);
   } else if (server != 0 && server != folder.st_uid) {
-    problem_ = "node " + std::to_string(node) + ": " + where + " is served by uid " + std::to_string(server) +
-               ", neither the door folder's owner (uid " + std::to_string(folder.st_uid) +
-               ") nor root: not believed";
+    std::string owner = "the door folder's owner (uid " + std::to_string(folder.st_uid) + ")";
+    std::string config = ResolvePath(doorDir + "/" + NodeConfigName(node));
+    std::vector<pid_t> holders = FlockHolders(config);
+    if (std::find(holders.begin(), holders.end(), serverPid) != holders.end())
+      problem_ = "node " + std::to_string(node) + ": the door on it runs as uid " + std::to_string(server) +
+                 ", neither " + owner + " nor root: not believed; run it as the folder's owner, or give " +
+                 doorDir + " to uid " + std::to_string(server);
+    else
+      problem_ = "node " + std::to_string(node) + ": " + where + " is served by uid " + std::to_string(server) +
+                 ", neither " + owner + " nor root, and not by the door that holds node " + std::to_string(node) +
+                 "'s lock (" + config + "): an impostor, not believed";
   } else {
     outcome_ = Outcome::Connected;
     return;

@@ -31,7 +31,7 @@ Outcome<> Door::SavePlayerRecord() {
   Outcome<bool> written = players_.Save(State.Drop.DropPlayerName);
   if (!written) return Visit::Ended;
   if (*written) return {};
-  std::string message = players_.Path() + " record " + std::to_string(players_.RecordNumber()) +
+  std::string message = ResolvePath(players_.Path()) + " record " + std::to_string(players_.RecordNumber()) +
                         " no longer holds " + TrimRight(State.Drop.DropPlayerName) + ": the record is not written";
   if (AppendErrorLog(message).Flow() == Visit::Ended) return Visit::Ended;
   return {};

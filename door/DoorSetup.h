@@ -10,7 +10,7 @@ struct DoorSetup {
   std::string DoorVersion{};  // 10 characters
   std::string CommandLine{};  // the program's arguments joined with single blanks
   CharsetChoice Charset = CharsetChoice::Auto;  // PAWNSHOP_CHARSET
-  // How long a lock held by another copy of the door is waited for before
+  // How long a lock held by another process is waited for before
   // it counts as a file-access error (70) and goes to the retry.
   int LockBoundMs = 500;
 };

@@ -100,16 +100,22 @@ Visit Door::EndWithoutTerminal(const std::string& why) {
 }
 
 // A second door given the same node would take over its console socket and
-// rewrite its drop file: it stops before it touches either.
+// rewrite its drop file: it stops before it touches either. So does a door
+// that cannot take the node's lock, rather than run beside another unseen.
 Visit Door::ClaimNode() {
-  if (Host.ClaimNode(State.Command.DoorPath, State.Command.NodeNumber) != NodeClaim::InUse) return Visit::Stay;
-  std::string node = std::to_string(State.Command.NodeNumber);
+  std::string why;
+  NodeClaim claim = Host.ClaimNode(ResolvePath(State.Command.NodeConfigFile), &why);
+  if (claim == NodeClaim::Claimed) return Visit::Stay;
+  std::string node = "Node " + std::to_string(State.Command.NodeNumber);
+  bool inUse = claim == NodeClaim::InUse;
   // Only a FOSSIL line is this door's own; a serial device is the first door's.
   if (State.Drop.PortNumber != 0 && State.Drop.UseFossil) {
     if (InitPort() == Visit::Ended) return Visit::Ended;
-    PrintInColor(2, 0, 0, "Node " + node + " is already in use, please notify the SysOp ...", LineEnd::NewLine);
+    PrintInColor(2, 0, 0, node + (inUse ? " is already in use" : " cannot be locked") + ", please notify the SysOp ...",
+                 LineEnd::NewLine);
   }
-  return FatalEnd("Node " + node + " is already in use by another door!!!, Terminating...", WriteBack::Nothing);
+  if (inUse) return FatalEnd(node + " is already in use by another door!!!, Terminating...", WriteBack::Nothing);
+  return FatalEnd(node + " cannot be locked (" + why + ")!!!, Terminating...", WriteBack::Nothing);
 }
 
 Visit Door::ParseCommandLine() {

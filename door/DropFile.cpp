@@ -22,7 +22,7 @@ std::string DropFile::TempPath() const { return config_.GameDirectory + TempDrop
 Outcome<std::vector<std::string>> DropFile::ReadLines() {
   std::string name = Path();
   Outcome<OpenLines> read =
-      ReadBoundedLines(steps_, name, name + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
+      ReadBoundedLines(steps_, name, ResolvePath(name) + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
   if (!read) return Visit::Ended;
   read->File.Close();
   return std::move(read->Lines);

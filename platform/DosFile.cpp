@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/DosFiles.h"
+#include "platform/ProcessEnded.h"
 
 namespace {
 
@@ -134,9 +135,6 @@ pid_t MakerOf(std::string_view name, std::string_view base) {
   return error == std::errc() && pid > 0 ? pid : 0;
 }
 
-// A process that still runs (or one we may not signal) may still use its file.
-bool HasEnded(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
 }  // namespace
 
 int DosFile::RemoveUniqueLeftovers(std::string_view dosPath) {
@@ -149,7 +147,7 @@ int DosFile::RemoveUniqueLeftovers(std::string_view dosPath) {
   int removed = 0;
   while (dirent* entry = readdir(dir)) {
     pid_t maker = MakerOf(entry->d_name, base);
-    if (maker == 0 || maker == getpid() || !HasEnded(maker)) continue;
+    if (maker == 0 || maker == getpid() || !ProcessHasEnded(maker)) continue;
     struct stat st;
     // Only the regular files it makes; unlinkat never follows a link.
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

@@ -36,13 +36,22 @@ void SleepMs(int ms) {
 
 }  // namespace
 
+// Any process may hold it (the host game most likely); a classic lock says
+// whose it is, another door's open-file-description lock does not.
+std::string DosFile::Holder(int64_t offset, int64_t length, bool exclusive) const {
+  struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
+  if (fcntl(fd_, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK && lock.l_pid > 0)
+    return "held by another process (pid " + std::to_string(lock.l_pid) + ")";
+  return "held by another process";
+}
+
 void DosFile::Lock(int64_t offset, int64_t length, bool exclusive, int boundMs) {
   // A blocking wait with a bound: poll the non-blocking form every few ms.
   int64_t deadline = MonotonicMs() + boundMs;
   while (!TryLock(offset, length, exclusive)) {
     if (MonotonicMs() >= deadline)
       throw RuntimeError(ErrorNumber::PermissionDenied, "run-time error 70 (" + path_ + " is locked)",
-                         "locking " + path_ + ": held by another copy of the door");
+                         "locking " + path_ + ": " + Holder(offset, length, exclusive));
     SleepMs(kPollMs);
   }
 }

@@ -102,6 +102,8 @@ class DosFile {
   void Close();
 
  private:
+  // Who holds a range this file could not lock, in words for the log.
+  std::string Holder(int64_t offset, int64_t length, bool exclusive) const;
   int fd_ = -1;
   std::string path_;
   std::string readBuffer_;

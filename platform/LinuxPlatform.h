@@ -31,7 +31,7 @@ class LinuxPlatform : public Platform {
   bool TerminationRequested() override;
   std::string ShareConsole(const std::string& doorFolder, int node) override;
   void DescribeNode(std::string_view caller, int minutesLeft) override;
-  NodeClaim ClaimNode(const std::string& doorFolder, int node) override { return nodeLock_.Claim(doorFolder, node); }
+  NodeClaim ClaimNode(const std::string& configFile, std::string* why) override { return nodeLock_.Claim(configFile, why); }
   void TellOperator(std::string_view text) override;
   void LogToSystem(std::string_view message, int node) override;
 

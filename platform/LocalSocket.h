@@ -22,5 +22,6 @@ void RemoveSocketFile(const std::string& folder, const std::string& name, ino_t 
 // (ECONNREFUSED: a file that no live process listens on).
 int ConnectInFolder(const std::string& folder, const std::string& name);
 
-// The user id of the process at the other end.
-bool PeerUid(int fd, uid_t& uid);
+// The user id of the process at the other end, and its process id when
+// `pid` is given.
+bool PeerUid(int fd, uid_t& uid, pid_t* pid = nullptr);

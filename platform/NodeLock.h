@@ -1,14 +1,13 @@
 #pragma once
-// One door per node number: an exclusive flock(2) on pawnshop-node<N>.lock
-// in the door's folder. The kernel drops it when the process ends, however
-// it ends, so a killed door leaves nothing that stops the next one.
+// One door per node number: an exclusive flock(2) on the node's own
+// configuration file (BRIMOX<N>.DAT), opened to read. The door reads that
+// file to start at all, so the lock can always be taken where the door can
+// run, and nothing left at another path (a folder, a FIFO, a link, another
+// user's file) can turn the rule off or lock the node's user out. The
+// kernel drops it when the process ends, however it ends.
 #include <string>
 
-// What the door learns from trying to claim its node.
-enum class NodeClaim { Claimed, InUse, NoLockFile };
-
-// The lock file's name for a node in the door's folder.
-std::string NodeLockName(int node);
+enum class NodeClaim { Claimed, InUse, Unavailable };
 
 class NodeLock {
  public:
@@ -17,9 +16,9 @@ class NodeLock {
   NodeLock(const NodeLock&) = delete;
   NodeLock& operator=(const NodeLock&) = delete;
 
-  // NoLockFile: the file can neither be made nor opened (a folder the door
-  // may not write, without the file): the door runs without the lock.
-  NodeClaim Claim(const std::string& folder, int node);
+  // Unavailable: the file at `path` could not be opened or locked (it went
+  // between the door's read and this); `why` then says so, naming it.
+  NodeClaim Claim(const std::string& path, std::string* why);
 
  private:
   int fd_ = -1;

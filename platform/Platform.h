@@ -46,9 +46,9 @@ class Platform : public FileSync, public SystemLogSink {
   virtual std::string ShareConsole(const std::string& /*doorFolder*/, int /*node*/) { return {}; }
   // Who is on the node and the minutes left, for the sysop's list of nodes.
   virtual void DescribeNode(std::string_view /*caller*/, int /*minutesLeft*/) {}
-  // Claims the node number in the door's folder for this run (one door per
-  // node); held until the process ends.
-  virtual NodeClaim ClaimNode(const std::string& /*doorFolder*/, int /*node*/) { return NodeClaim::Claimed; }
+  // Claims the node for this run (one door per node) on its configuration
+  // file; held until the process ends. `why` is set when it is Unavailable.
+  virtual NodeClaim ClaimNode(const std::string& /*configFile*/, std::string* /*why*/) { return NodeClaim::Claimed; }
   // A line for the person who started the program by hand (standard error),
   // never for the caller.
   virtual void TellOperator(std::string_view /*text*/) {}

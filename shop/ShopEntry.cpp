@@ -91,7 +91,7 @@ Visit Shop::WriteVisitRecord() {
   State.VisitDated = true;
   // A register that cannot be written (a full disk) costs the caller
   // nothing but the date: the visit is logged and the way out goes on.
-  std::string what = "Visit register " + VisitRecordsPath(State.RegisterDirectory) + " not written";
+  std::string what = "Visit register " + ResolvePath(VisitRecordsPath(State.RegisterDirectory)) + " not written";
   return door_
       .RunStep({StepTries::FileAccess, OnGiveUp::Log, what},
                [this] {

@@ -24,6 +24,19 @@ TEST(ConfigCheck, TheDemoPasses) {
   EXPECT_EQ(d.Snapshot(), before) << "a check writes nothing";
 }
 
+// What an earlier version locked the node on stops nothing now: the check
+// says it may go, and passes.
+TEST(ConfigCheck, AnOldNodeLockFileIsNotedAsUnused) {
+  DemoFolder d;
+  std::filesystem::create_directory(d.DoorDir + "/pawnshop-node1.lock");
+  AdminResult r = Check(d);
+  EXPECT_EQ(r.Exit, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("note     " + d.DoorDir + "/pawnshop-node1.lock is left from an earlier version and no "
+                       "longer used (the node is locked on " + d.Config + "): it may be removed"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST(ConfigCheck, NamesMatchAsTheDoorMatchesThem) {
   struct Case {
     const char* dropName;

@@ -1,7 +1,9 @@
 // pawnshop-admin nodes and watch where no door runs; with running doors they
 // are tested end to end in tests/e2e/WatchTest.cpp.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -59,11 +61,13 @@ TEST(WatchCommand, ANodeThatDoesNotRunIsSaidSo) {
 }
 
 // Another user who may write the door's folder serves a socket of their own
-// under node 5's name and answers every connection as a door would, asking
+// under a node's name and answers every connection as a door would, asking
 // for the sysop's password. `report` gets, per connection, how many bytes the
-// tool sent it.
-pid_t ServeImpostor(const std::string& path, int report) {
+// tool sent it. With `lock`, it holds that node's lock as a door run by that
+// user does.
+pid_t ServeAsAnotherUser(const std::string& path, int report, const std::string& lock = {}) {
   return ForkReadyChild([&](int ready) {
+    if (!lock.empty() && flock(open(lock.c_str(), O_RDONLY), LOCK_EX | LOCK_NB) != 0) _exit(5);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -90,36 +94,61 @@ pid_t ServeImpostor(const std::string& path, int report) {
   });
 }
 
-TEST(NodesCommand, ASocketServedByAnotherUserIsNeitherBelievedNorSentAnything) {
+struct OtherServer {
+  const char* Name;
+  const char* Node;
+  bool HoldsTheLock;
+  const char* Wording;  // after "node N: "
+};
+
+const OtherServer kOtherServers[] = {
+    {"AnImpostor", "5", false, "/pawnshop-node5.sock is served by uid 65534"},
+    {"ADoorOfAnotherUser", "1", true, "the door on it runs as uid 65534"},
+};
+
+class ServedByAnotherUser : public ::testing::TestWithParam<OtherServer> {};
+
+// Neither is believed or sent anything; each is named for what it is.
+TEST_P(ServedByAnotherUser, IsNeitherBelievedNorSentAnythingAndSaidForWhatItIs) {
   if (geteuid() != 0) GTEST_SKIP() << "serving a socket as another user needs root";
+  const OtherServer& other = GetParam();
   DemoFolder d;
   int report[2];
   ASSERT_EQ(pipe(report), 0);
-  pid_t impostor = ServeImpostor(d.DoorDir + "/pawnshop-node5.sock", report[1]);
-  ASSERT_GT(impostor, 0);
+  std::string node = other.Node;
+  pid_t server = ServeAsAnotherUser(d.DoorDir + "/pawnshop-node" + node + ".sock", report[1],
+                                    other.HoldsTheLock ? d.Config : "");
+  ASSERT_GT(server, 0);
   close(report[1]);
 
   AdminResult nodes = d.Run({"nodes", d.DoorDir});
-  AdminResult watch = d.Run({"watch", d.DoorDir, "5"});
+  AdminResult watch = d.Run({"watch", d.DoorDir, node});
   std::string sent;  // one report per connection
   pollfd p{report[0], POLLIN, 0};
   char byte;
   while (sent.size() < 2 && poll(&p, 1, 5000) > 0 && read(report[0], &byte, 1) == 1) sent += byte;
-  kill(impostor, SIGKILL);
-  waitpid(impostor, nullptr, 0);
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
   close(report[0]);
 
   EXPECT_EQ(nodes.Exit, 1);
   EXPECT_EQ(nodes.Out.find("Sysop"), std::string::npos) << nodes.Out;
   EXPECT_EQ(nodes.Out.find("running\n"), std::string::npos) << nodes.Out;
-  const std::string refused = "node 5: " + d.DoorDir + "/pawnshop-node5.sock is served by uid 65534";
-  EXPECT_NE(nodes.Err.find(refused), std::string::npos) << nodes.Err;
+  const std::string said = "node " + node + ": " + (other.HoldsTheLock ? "" : d.DoorDir) + other.Wording;
+  const std::string impostor = "an impostor, not believed";
+  for (const AdminResult* r : {&nodes, &watch}) {
+    EXPECT_NE(r->Err.find(said), std::string::npos) << r->Err;
+    EXPECT_NE(r->Err.find("not believed"), std::string::npos) << r->Err;
+    EXPECT_EQ(r->Err.find(impostor) != std::string::npos, !other.HoldsTheLock) << r->Err;
+  }
   // Asking as another user would not help: it is not said.
   EXPECT_NE(nodes.Out.find("could not be asked (see above)\n"), std::string::npos) << nodes.Out;
   EXPECT_EQ(watch.Exit, 1);
-  EXPECT_NE(watch.Err.find(refused), std::string::npos) << watch.Err;
-  EXPECT_EQ(sent, std::string(2, '\0')) << "bytes sent to the impostor per connection";
+  EXPECT_EQ(sent, std::string(2, '\0')) << "bytes sent to the server per connection";
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServedByAnotherUser, ::testing::ValuesIn(kOtherServers),
+                         [](const ::testing::TestParamInfo<OtherServer>& info) { return info.param.Name; });
 
 // nodes add: copies of node 1's configuration for a range, made with the
 // umask's mode; nothing written over without --force, and then all at once.

@@ -246,6 +246,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "Serial port could not be opened!!!, Terminating...", true}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
+// The node is locked on its own configuration; where that fails the door
+// stops as a node in use does, and says why with the file's name.
+TEST_F(DoorTest, ANodeThatCannotBeLockedIsRefusedByName) {
+  UseRemoteLine();
+  host.nodeClaim = NodeClaim::Unavailable;
+  std::string dropBefore = ReadFile(DropPath());
+  std::optional<DoorExit> exit = Start();
+  ASSERT_TRUE(exit.has_value());
+  EXPECT_EQ(exit->Flag, 0);
+  EXPECT_EQ(host.claimedOn, doorDir + "/BRIMOX1.DAT");
+  EXPECT_EQ(FrameworkLog(),
+            LogLine(10, 0, 1, "Node 1 cannot be locked (" + doorDir + "/BRIMOX1.DAT: the disk said no)!!!, Terminating..."));
+  EXPECT_NE(host.line.sent.find("Node 1 cannot be locked, please notify the SysOp ..."), std::string::npos);
+  EXPECT_EQ(ReadFile(DropPath()), dropBefore);
+}
+
 TEST_F(DoorTest, MissingDropFileIsNamedInTheLog) {
   std::filesystem::remove(DropPath());
   std::optional<DoorExit> exit = Start();

@@ -68,7 +68,7 @@ TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
   EXPECT_EQ(FrameworkLog(),
             LogLine(10, 0, 6,
                     "loading the caller's record: locking " + ResolvePath(PlayerPath()) +
-                        ": held by another copy of the door") +
+                        ": held by another process") +
                 LogLine(10, 0, 6, "File access error #70"));
 }
 

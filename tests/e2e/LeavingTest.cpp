@@ -57,7 +57,8 @@ TEST(LeavingWithAFullDisk, AtTheRegisterTheRecordAndDropFileAreSaved) {
   world.ExpectDropFileRewritten();
   EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.DAT"), register_);
   std::string message = world.LastLogMessage();
-  EXPECT_NE(message.find("PAWN.DAT not written: error #61"), std::string::npos) << message;
+  EXPECT_EQ(message.rfind("Visit register " + world.fixture.DoorDir + "/PAWN.DAT not written: error #61", 0), 0u)
+      << message;
 }
 
 }  // namespace

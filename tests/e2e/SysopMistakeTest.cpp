@@ -1,6 +1,7 @@
 // The sysop's commonest mistakes as pawnshop-admin config check names them
 // and as the door meets them: files and folders the door's user may not
-// write, two doors given one node number, local mode without a terminal.
+// write, local mode without a terminal. (Two doors given one node number:
+// NodeLockTest.)
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -121,38 +122,6 @@ TEST_P(RefusedFile, IsNamedByTheCheckAndByTheDoorsLog) {
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, RefusedFile, testing::ValuesIn(Refusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
-
-// The second door on node 1 tells its caller, logs it, writes nothing and
-// ends within seconds; the first keeps its visit and its console socket.
-TEST(TwoDoorsOnOneNode, TheSecondStopsAndTheFirstGoesOn) {
-  ShopWorld world;
-  CallerSession first(world.fixture);
-  Progress progress(first, world.before);
-  ASSERT_TRUE(EnterAndDeposit(progress));
-  const std::string socket = world.fixture.DoorDir + "/" + ConsoleSocketName(1);
-  struct stat before {};
-  ASSERT_EQ(stat(socket.c_str(), &before), 0);
-  std::string drop = world.fixture.ReadFile(world.DropFile());
-  std::string amount = world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT");
-
-  auto started = steady_clock::now();
-  CallerSession second(world.fixture, 1, false);
-  ASSERT_TRUE(second.Expect("Node 1 is already in use, please notify the SysOp ..."));
-  EXPECT_EQ(second.WaitExit(), std::optional<int>(0));
-  EXPECT_LT(steady_clock::now() - started, seconds(15));
-  EXPECT_EQ(world.LastLogMessage(), "Node 1 is already in use by another door!!!, Terminating...");
-  EXPECT_EQ(world.fixture.ReadFile(world.DropFile()), drop);
-  EXPECT_EQ(world.fixture.ReadFile(world.PlayerFile()), world.playerFileBefore);
-  EXPECT_EQ(world.fixture.ReadFile(world.fixture.DoorDir + "/PAWN.AMT"), amount);
-  struct stat after {};
-  ASSERT_EQ(stat(socket.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "the second door took the node's console socket";
-
-  ASSERT_TRUE(Deposit(progress, 100));
-  ASSERT_TRUE(first.LeaveShop());
-  world.ExpectPlayerFile(progress.Expected);
-  world.ExpectDropFileRewritten();
-}
 
 // The door folder copied as root: the register cannot be written, nor the
 // log beside it, so both lines go to the system log with the node.

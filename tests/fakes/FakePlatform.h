@@ -114,6 +114,11 @@ class FakePlatform : public Platform {
   void Sleep(int milliseconds) override;
   InputReady WaitForInput(int milliseconds) override;
   bool TerminationRequested() override { return terminate; }
+  NodeClaim ClaimNode(const std::string& configFile, std::string* why) override {
+    claimedOn = configFile;
+    if (nodeClaim == NodeClaim::Unavailable) *why = configFile + ": the disk said no";
+    return nodeClaim;
+  }
   void SyncToDisk(DosFile& file) override {
     file.Sync();
     synced.push_back(file.Path());
@@ -134,6 +139,8 @@ class FakePlatform : public Platform {
   FakeConsole console;
   VideoMemory video;
   bool terminate = false;
+  NodeClaim nodeClaim = NodeClaim::Claimed;  // what claiming the node gives
+  std::string claimedOn;                     // the file it was claimed on
   std::vector<std::string> synced;  // the files flushed to the disk, in order
   std::vector<std::string> systemLog;  // what went to the system log
   int waits = 0;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "ReadyChild.h"
 #include "TempDir.h"
 #include "platform/DosFiles.h"
 
@@ -355,6 +357,39 @@ TEST_F(DosLockTest, LockReleasedWithinTheBoundIsTaken) {
   EXPECT_EQ(ErrorOf([&] { other.Lock(236, 236, true, 5000); }), 0);
   release.join();
   EXPECT_EQ(ErrorOf([&] { holder.Lock(236, 236, false, 0); }), ErrorNumber::PermissionDenied);
+}
+
+// The log says whose lock it is where the lock tells: a classic one (the
+// host game's, say) names its process, another door's cannot.
+TEST_F(DosLockTest, AHeldLockNamesItsHoldersPidWhereItKnowsIt) {
+  auto noteOf = [&] {
+    try {
+      other.Lock(236, 236, true, 0);
+    } catch (const RuntimeError& e) {
+      return e.Note;
+    }
+    return std::string("taken");
+  };
+  holder.Lock(236, 236, true);
+  EXPECT_EQ(noteOf(), "locking " + other.Path() + ": held by another process");
+  holder.Unlock(236, 236);
+
+  std::string path = other.Path();
+  pid_t child = ForkReadyChild([&](int ready) {
+    int fd = open(path.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 236;
+    lock.l_len = 236;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) _exit(1);
+    SayReady(ready);
+    pause();
+  });
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(noteOf(), "locking " + path + ": held by another process (pid " + std::to_string(child) + ")");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST_F(DosLockTest, ClosingTheHolderReleasesItsLock) {
