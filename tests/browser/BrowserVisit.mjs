@@ -3,7 +3,7 @@
 // a demo's node 1. Every screen of a visit must stand in the browser's
 // terminal where it stands on the door's local screen (pawnshop-admin watch
 // in a tmux pane), the tip's banner in its UTF-8 shades; a deposit is typed
-// with a Backspace.
+// with a Backspace. Closing the tab hangs up.
 //   node BrowserVisit.mjs DOOR ADMIN PAGE_DIR
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -160,6 +160,17 @@ async function visit() {
   }, 40000);
 
   assert.equal(bankGold(), bankBefore + 10, 'the deposit typed as 15, Backspace, 0');
+
+  // A caller who closes the tab has hung up: the door ends and frees the node.
+  execFileSync(admin, ['register', 'forget', `${work}/demo/door`, 'Goldwin the Rich'], { stdio: 'ignore' });
+  const again = await context.newPage();
+  await again.goto(`http://127.0.0.1:${port}/`);
+  await until('the intro', async () => (await browserRows(again)).some((l) => l.includes('Press any key')));
+  await again.close();
+  const errors = `${work}/demo/door/BRIMOX.ERR`;
+  await until('the hang-up logged', () => fs.existsSync(errors) && /Carrier Lost/.test(fs.readFileSync(errors, 'latin1')));
+  await until('node 1 free', () => /no node is running/.test(execFileSync(admin, ['nodes', `${work}/demo/door`],
+                                                                       { encoding: 'utf8' })));
 }
 
 try {
