@@ -22,8 +22,9 @@ std::string NoteFor(CursesConsole& console, int node) {
   int lines, columns;
   console.TerminalSize(lines, columns);
   if (lines < VideoMemory::Rows || columns < VideoMemory::Columns)
+    // Within 80 columns up to a 999x999 terminal: the detach key is its end.
     return "terminal " + std::to_string(columns) + "x" + std::to_string(lines) +
-           " is smaller than 80x25: part of the screen is not shown. Ctrl-] detaches";
+           " smaller than 80x25: part not shown; Ctrl-] detaches";
   // Exactly the screen's size: no line to spare.
   if (lines == VideoMemory::Rows) return "";
   return " node " + std::to_string(node) + "  F1/F2 time  F3 back to VARN  F4 hang up  Ctrl-] detaches";

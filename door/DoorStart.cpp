@@ -1,6 +1,7 @@
 // Door start-up: from a fresh process to a door run for one caller.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "door/BoundedLines.h"
 #include "door/CommandLine.h"
@@ -147,8 +148,14 @@ Visit Door::ReadConfiguration(const std::string& name) {
   if (RunStep(ProgramStep, parse).Flow() == Visit::Ended) return Visit::Ended;
   read->File.Close();
   players_.Locate(State.Config.GameDirectory + "PLAYER.DAT", State.Setup.LockBoundMs);
-  if (!FileExists(players_.Path()))
-    return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing);
+  if (!FileExists(players_.Path())) {
+    const std::string folder = ResolvePath(State.Config.GameDirectory);
+    std::error_code error;
+    const bool there = std::filesystem::is_directory(folder, error);
+    return FatalEnd("Invalid configuration file!!!, Terminating...", WriteBack::Nothing,
+                    ResolvePath(name) + " line 1: the game folder " + folder +
+                        (there ? " holds no PLAYER.DAT" : " is missing"));
+  }
   State.Run.ConfigLoaded = true;
   return Visit::Stay;
 }

@@ -121,7 +121,7 @@ TEST_P(ConfigCheckProblem, IsWhatTheDoorItselfLogs) {
   // A short file or a number too large for its field comes after a line
   // naming the file; every other of these stops at its own line.
   bool fromLines = GetParam().Says.find("lines; the door reads") != std::string::npos ||
-                   GetParam().Says == "number too large";
+                   GetParam().Says == "number too large" || GetParam().Says == "holds no PLAYER.DAT";
   ASSERT_EQ(log.size(), fromLines ? 2u : 1u);
   if (fromLines) {
     EXPECT_EQ(log[0].substr(19, 8), "reading ") << log[0];

@@ -176,7 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](DoorTest& t) { WriteFile(t.doorDir + "/BRIMOX1.DAT", JoinLines({t.gameDir})); },
                 "Program error #62, Terminating...", false, 1, "BRIMOX1.DAT: 1 line, the door reads 7"},
         Failure{"NoPlayerFile", [](DoorTest& t) { std::filesystem::remove(t.PlayerPath()); },
-                "Invalid configuration file!!!, Terminating...", true},
+                "Invalid configuration file!!!, Terminating...", true, 1,
+                "/game/ holds no PLAYER.DAT"},
+        Failure{"NoGameFolder",
+                [](DoorTest& t) { t.WriteConfig({t.gameDir + "gone/", t.doorDir, "3", "4", "5", "6", "0"}); },
+                "Invalid configuration file!!!, Terminating...", true, 1, "/game/gone/ is missing"},
         Failure{"ShortDropFile",
                 [](DoorTest& t) {
                   t.drop.Lines.resize(13);
@@ -300,7 +304,9 @@ TEST_F(DoorTest, LogGoesToTheCurrentDirectoryWithoutBrimox1InTheFrameworkDirecto
   WriteConfig({gameDir, other, "3", "4", "5", "6", "0"});
   std::filesystem::remove(PlayerPath());
   ASSERT_TRUE(Start().has_value());
-  EXPECT_EQ(CurrentDirLog(), LogLine(10, 0, 1, "Invalid configuration file!!!, Terminating..."));
+  const std::string log = CurrentDirLog();
+  EXPECT_TRUE(log.ends_with("holds no PLAYER.DAT\r\n" + LogLine(10, 0, 1, "Invalid configuration file!!!, Terminating...")))
+      << log;
   EXPECT_FALSE(std::filesystem::exists(other + "/BRIMOX.ERR"));
 }
 

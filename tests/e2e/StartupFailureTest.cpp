@@ -124,10 +124,11 @@ TEST_P(StartupFailure, LogsItsLineWritesNothingAndExitsZero) {
   ASSERT_TRUE(std::regex_match(log, m, line)) << "log: " << ::testing::PrintToString(log);
   EXPECT_EQ(m[3].str(), c.Message(f));
   bool fromLines = c.Message(f) == "Program error #62, Terminating..." ||
-                   std::string(c.Title) == "TimeTooLargeForField";
+                   std::string(c.Title) == "TimeTooLargeForField" || std::string(c.Title) == "NoPlayerFile";
   EXPECT_EQ(m[1].matched, fromLines) << log;
   if (fromLines) {
-    EXPECT_TRUE(m[2].str().ends_with("INFO.1") || m[2].str().ends_with("BRIMOX1.DAT")) << m[2];
+    EXPECT_TRUE(m[2].str().ends_with("INFO.1") || m[2].str().ends_with("BRIMOX1.DAT") ||
+                m[2].str().ends_with("BRIMOX1.DAT line 1")) << m[2];
   }
   EXPECT_EQ(f.ReadFile(f.GameDir + "/PLAYER.DAT"), playersBefore);
   EXPECT_EQ(f.ReadFile(f.GameDir + "/INFO.1"), dropBefore);

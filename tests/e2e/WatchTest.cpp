@@ -94,6 +94,7 @@ TEST_F(Watch, TheSysopSeesAHeadlessNodeAndHisKeysActThere) {
   ASSERT_TRUE(panes.WaitForText("small", "smaller than 80x25")) << panes.Text("small");
   std::vector<std::string> small = panes.Lines("small");
   ASSERT_EQ(small.size(), 20u);
+  EXPECT_NE(small[0].find("smaller than 80x25: part not shown; Ctrl-] detaches"), std::string::npos) << small[0];
   EXPECT_NE(small[19].find("TimeLeft: 6"), std::string::npos) << panes.Text("small");
   panes.Keys("small", "C-]");
   EXPECT_EQ(panes.WaitExit("small"), std::optional<int>(0)) << panes.Text("small");
