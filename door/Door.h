@@ -13,6 +13,7 @@
 #include "door/DoorState.h"
 #include "door/DropFile.h"
 #include "door/ErrorLog.h"
+#include "door/ExitPlan.h"
 #include "door/PlayerFile.h"
 #include "door/StatusLine.h"
 #include "door/StepRunner.h"
@@ -184,19 +185,18 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   // when the caller can now be told.
   bool OpenLineToTellCaller();
 
-  // The exit plan's parts.
-  // A fatal end's log, save, beep, message and pauses; returns the end that
-  // counts: a save that fails is announced in its place.
-  EndRequest AnnounceEnd(EndRequest end);
-  // Logs the end and saves when asked (before any wait for the log); the
-  // end met by the save, if any.
-  std::optional<EndRequest> LogAndSave(const EndRequest& end);
-  // The caller's files at the exit, in order; a file error met in one is
-  // announced, and that step and the rest get one plain try each.
-  enum class CloseStep { CallerData, RecordFlush, GameDirectory };
-  WriteBack CloseFiles(WriteBack writeBack);
-  Outcome<> RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries);
+  // The exit plan's steps (ExitPlan.h). Ended: a file error met in the step.
+  Outcome<> RunExitStep(ExitStep step, ExitRun& run);
+  // The end logged, and the caller's data saved before any wait for the log
+  // and right after it; a save that fails is logged in its place.
+  void LogEnd(ExitRun& run);
+  // A fatal end's note and message in the log; Ended when `beforeWait` ended it.
+  Visit LogFatal(const EndRequest& end, const std::function<Visit()>& beforeWait);
+  // The beep, the message on the local console, the pauses.
+  void ShowOnConsole(const EndRequest& end);
+  Visit SaveOnce(ExitRun& run);
   void ReleaseLine();
+  void RestoreConsole();
 
   // The caller's record saved; a slot that no longer holds the caller is
   // logged, and nothing is written.

@@ -39,85 +39,96 @@ Outcome<> Door::SavePlayerRecord() {
 
 DoorExit Door::Exit(WriteBack ownEnd) {
   State.End.ExitBegins();
-  EndRequest end = State.End.Recorded() ? State.End.Take()
-                                        : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left};
-  if (end.Kind == EndKind::Fatal) end = AnnounceEnd(std::move(end));
-  if (end.Kind == EndKind::Logged) static_cast<void>(AppendErrorLog(end.Message));
-  static_cast<void>(CloseFiles(end.Back));
-  ReleaseLine();
-  Term.Screen.SetWindow(1, 1, 80, 25);
-  ClearLocalConsole();
-  Console& console = Host.GetConsole();
-  console.Refresh();
-  console.Restore();
-  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0, end.Cause, end.Message};
+  ExitRun run{.End = State.End.Recorded() ? State.End.Take()
+                                          : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left}};
+  run.Back = run.End.Back;
+  for (ExitStep step : ExitPlan) {
+    if (RunExitStep(step, run).Flow() == Visit::Stay) continue;
+    // A record written before the drop file's rewrite failed, say, still
+    // goes to the disk: the failed step gets its one try too.
+    EndRequest failure = State.End.Take();
+    static_cast<void>(LogFatal(failure, {}));
+    ShowOnConsole(failure);
+    run.Back = failure.Back;
+    run.Tries = StepTries::Once;
+    static_cast<void>(RunExitStep(step, run));
+  }
+  return DoorExit{0, State.Run.CallerDataSaved ? 1 : 0, run.End.Cause, run.End.Message};
 }
 
-EndRequest Door::AnnounceEnd(EndRequest end) {
-  if (std::optional<EndRequest> failure = LogAndSave(end)) {
-    // It writes nothing back, so its own save cannot fail.
-    end = std::move(*failure);
-    static_cast<void>(LogAndSave(end));
+Outcome<> Door::RunExitStep(ExitStep step, ExitRun& run) {
+  // With the usual tries a failure ends like any other; with one, it is skipped.
+  const StepPolicy& policy = run.Tries == StepTries::FileAccess ? FileStep : OneTry;
+  auto fileStep = [&](const std::function<void()>& action) { return RunStep(policy, action); };
+  switch (step) {
+    case ExitStep::LogEnd:
+      LogEnd(run);
+      return {};
+    case ExitStep::ShowEnd:
+      if (run.End.Kind == EndKind::Fatal) ShowOnConsole(run.End);
+      return {};
+    case ExitStep::SaveCallerData:
+      // Written with the usual waits or not at all.
+      if (run.Back == WriteBack::CallerData && run.Tries == StepTries::FileAccess && SaveOnce(run) == Visit::Ended)
+        return Visit::Ended;
+      return {};
+    case ExitStep::FlushRecord:
+      return players_.Unflushed() ? fileStep([&] { players_.Flush(); }) : Outcome<>();
+    case ExitStep::GameDirectory:
+      return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Outcome<>();
+    case ExitStep::ReleaseLine:
+      ReleaseLine();
+      return {};
+    case ExitStep::RestoreConsole:
+      RestoreConsole();
+      return {};
   }
+  return {};
+}
+
+void Door::LogEnd(ExitRun& run) {
+  if (run.End.Kind == EndKind::Logged) static_cast<void>(AppendErrorLog(run.End.Message));
+  if (run.End.Kind != EndKind::Fatal) return;
+  // A host that ends the session may kill us a moment after the signal:
+  // the caller's visit goes to disk before anything waits, a wait for the
+  // log included.
+  auto save = [&] { return run.Back == WriteBack::CallerData ? SaveOnce(run) : Visit::Stay; };
+  if (LogFatal(run.End, save) == Visit::Stay && save() == Visit::Stay) return;
+  // It writes nothing back, so its own log cannot meet a save.
+  run.End = State.End.Take();
+  run.Back = run.End.Back;
+  static_cast<void>(LogFatal(run.End, {}));
+}
+
+Visit Door::LogFatal(const EndRequest& end, const std::function<Visit()>& beforeWait) {
+  // An end met while another was logged gets one plain try at the log.
+  StepTries tries = State.End.Announced++ == 0 ? StepTries::FileAccess : StepTries::Once;
+  // Which file, and what was wrong with it, goes on the line before; a log
+  // that has just been given up is not waited on again.
+  Outcome<> logged = end.Note.empty() ? Outcome<>() : AppendErrorLog(end.Note, tries, beforeWait);
+  if (logged) logged = AppendErrorLog(end.Message, tries, beforeWait);
+  if (logged.GivenUp() && !end.Note.empty()) errorLog_.ToSystem(end.Message);
+  return logged.Flow();
+}
+
+void Door::ShowOnConsole(const EndRequest& end) {
   ClearLocalConsole();
   Host.GetConsole().Tone(3000, 989);  // 18 timer ticks
   Host.Sleep(989);
   Term.Screen.LocalWrite(end.Message + "\r\n");
   Host.Sleep(1000);
-  return end;
 }
 
-std::optional<EndRequest> Door::LogAndSave(const EndRequest& end) {
-  // An end met while another was logged gets one plain try at the log.
-  StepTries tries = State.End.Announced++ == 0 ? StepTries::FileAccess : StepTries::Once;
-  // A host that ends the session may kill us a moment after the signal:
-  // the caller's visit goes to disk before anything waits, a wait for the
-  // log included.
-  auto save = [&] { return end.Back == WriteBack::CallerData ? SaveCallerData() : Visit::Stay; };
-  // Which file, and what was wrong with it, goes on the line before; a log
-  // that has just been given up is not waited on again.
-  Outcome<void> logged = end.Note.empty() ? Outcome<void>() : AppendErrorLog(end.Note, tries, save);
-  if (logged) logged = AppendErrorLog(end.Message, tries, save);
-  if (logged.GivenUp() && !end.Note.empty()) errorLog_.ToSystem(end.Message);
-  if (logged.Flow() == Visit::Ended || save() == Visit::Ended) return State.End.Take();
-  return std::nullopt;
+Visit Door::SaveOnce(ExitRun& run) {
+  if (run.SaveRun) return Visit::Stay;
+  run.SaveRun = true;
+  return SaveCallerData();
 }
 
 void Door::ReturnToGameDirectory() {
   std::string directory = State.Config.GameDirectory;
   if (directory.size() > 1) directory.pop_back();  // a root directory keeps its separator
   DosChangeDirectory(directory);
-}
-
-WriteBack Door::CloseFiles(WriteBack writeBack) {
-  StepTries tries = StepTries::FileAccess;
-  for (CloseStep step : {CloseStep::CallerData, CloseStep::RecordFlush, CloseStep::GameDirectory}) {
-    if (RunCloseStep(step, writeBack, tries).Flow() == Visit::Stay) continue;
-    // A record written before the drop file's rewrite failed, say, still
-    // goes to the disk: the failed step gets its one try too.
-    writeBack = AnnounceEnd(State.End.Take()).Back;
-    tries = StepTries::Once;
-    static_cast<void>(RunCloseStep(step, writeBack, tries));
-  }
-  return writeBack;
-}
-
-Outcome<> Door::RunCloseStep(CloseStep step, WriteBack writeBack, StepTries tries) {
-  // With the usual tries a failure ends like any other; with one, it is skipped.
-  const StepPolicy& policy = tries == StepTries::FileAccess ? FileStep : OneTry;
-  auto fileStep = [&](const std::function<void()>& action) { return RunStep(policy, action); };
-  switch (step) {
-    case CloseStep::CallerData:
-      // Written with the usual waits or not at all.
-      if (writeBack == WriteBack::CallerData && tries == StepTries::FileAccess && SaveCallerData() == Visit::Ended)
-        return Visit::Ended;
-      return {};
-    case CloseStep::RecordFlush:
-      return players_.Unflushed() ? fileStep([&] { players_.Flush(); }) : Outcome<>();
-    case CloseStep::GameDirectory:
-      return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Outcome<>();
-  }
-  return {};
 }
 
 void Door::ReleaseLine() {
@@ -129,4 +140,12 @@ void Door::ReleaseLine() {
   line.Flush();
   line.ClosePort();
   State.Run.PortOpened = false;
+}
+
+void Door::RestoreConsole() {
+  Term.Screen.SetWindow(1, 1, 80, 25);
+  ClearLocalConsole();
+  Console& console = Host.GetConsole();
+  console.Refresh();
+  console.Restore();
 }

@@ -75,6 +75,29 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   EXPECT_FALSE(std::filesystem::exists(doorDir + "/BRIMOX.ERR"));  // a regular end logs nothing
 }
 
+// The exit's order as the disk and the line see it: the record written
+// before the drop file is rewritten, the record flushed after the drop file,
+// and the line released only once both are on the disk and the door is back
+// in the game's directory.
+TEST_F(DoorExitTest, TheFilesGoInOrderAndTheLineIsReleasedAfterThem) {
+  UseRemoteLine();
+  StartAndTakeTenMinutes();
+  door.Player().GoldOnHand += 100;
+  auto recordWritten = [&] { return DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand == 10100; };
+  std::vector<std::string> events;
+  host.onSync = [&](const std::string& path) {
+    events.push_back(std::string(path == PlayerPath() ? "record" : "drop file") + " flushed" +
+                     (recordWritten() ? ", record written" : ""));
+  };
+  host.line.onClose = [&] {
+    events.push_back(std::string("line released") + (SplitCrLf(ReadFile(DropPath()))[4] == "18" ? ", drop file rewritten" : "") +
+                     ", in " + std::filesystem::current_path().string());
+  };
+  ASSERT_TRUE(Exit(WriteBack::CallerData).has_value());
+  EXPECT_EQ(events, (std::vector<std::string>{"drop file flushed, record written", "record flushed, record written",
+                                              "line released, drop file rewritten, in " + root + "/game"}));
+}
+
 // The step the shop dates its visit by: run once the record is back, before
 // the drop file is rewritten, and told whether the record changed. Bytes the
 // door only normalises (a name's padding) are no change.

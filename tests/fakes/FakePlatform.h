@@ -37,7 +37,11 @@ class FakeLine : public Line {
   uint8_t ReadChar() override;
   void WriteText(std::string_view bytes) override;
   void SetDtr(bool on) override { dtr = on; }
-  void ClosePort() override { open_ = false; closed = true; }
+  void ClosePort() override {
+    open_ = false;
+    closed = true;
+    if (onClose) onClose();
+  }
   void Flush() override { ++flushes; }
   int ReadFd() const override { return -1; }
   void SetCarrierLostHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
@@ -51,6 +55,7 @@ class FakeLine : public Line {
   bool Arrive();
   void DropCarrier() { carrier = false; }
 
+  std::function<void()> onClose;  // a test looks at the world as the line closes
   std::string sent;              // everything written, in order
   std::deque<std::string> script;
   std::string available;         // received, not yet read
@@ -121,6 +126,7 @@ class FakePlatform : public Platform {
   }
   void SyncToDisk(DosFile& file) override {
     file.Sync();
+    if (onSync) onSync(file.Path());
     synced.push_back(file.Path());
   }
   void LogToSystem(std::string_view message, int node) override {
@@ -133,6 +139,8 @@ class FakePlatform : public Platform {
   // Called at the end of every Sleep, once the clock has moved on: a test
   // can let time-bound things happen there (release a lock, send a signal).
   std::function<void(FakePlatform&)> onSleep;
+  // Called as each file is flushed to the disk, with its path.
+  std::function<void(const std::string&)> onSync;
 
   FakeClock clock;
   FakeLine line;
