@@ -226,6 +226,31 @@ TEST(Nodes, ListsTheRunningNodesAndNoneThatEndedOrWasKilled) {
   ASSERT_TRUE(other->LeaveShop());
 }
 
+// The node's own door, run by a user who does not own the door folder:
+// not believed, but named as the node's door, not as an impostor.
+TEST(Nodes, ADoorRunByAnotherUserIsNamedAsTheNodesDoor) {
+  if (geteuid() != 0) GTEST_SKIP() << "a door of another user than the folder's owner needs root";
+  ShopWorld world;
+  auto door = world.DoorWithoutPrivileges();
+  if (!door.Unreachable.empty()) GTEST_SKIP() << door.Unreachable;
+  // The folder root's, open to all: the door runs as nobody in it.
+  ASSERT_EQ(chown(world.fixture.DoorDir.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(world.fixture.DoorDir.c_str(), 0777), 0);
+  CallerSession bob(world.fixture, 1, true, door.Prepare, door.Program);
+  ASSERT_TRUE(bob.EnterShop());
+  std::string out;
+  FILE* pipe = popen(("'" + AdminBinary() + "' nodes '" + world.fixture.DoorDir + "' 2>&1").c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_NE(pclose(pipe), 0) << out;
+  EXPECT_NE(out.find("node 1: the door on it runs as uid 65534, neither the door folder's owner (uid 0) nor root: "
+                     "not believed"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("impostor"), std::string::npos) << out;
+  ASSERT_TRUE(bob.LeaveShop());
+}
+
 // A folder where node 1's socket belongs: the visit goes on unwatched, and
 // the log tells the sysop why nodes and watch do not see the node.
 TEST(Nodes, AFolderAtTheSocketsPathIsLogged) {
