@@ -45,14 +45,9 @@ std::string KeyForCursesCode(int code) {
   return {};
 }
 
-EscapeMatch MatchEscapeSequence(std::string_view afterEscape, std::string& key) {
-  bool prefix = false;
-  for (const Sequence& s : kSequences) {
-    if (s.bytes == afterEscape) {
-      key = Extended(s.scan);
-      return EscapeMatch::Key;
-    }
-    if (s.bytes.substr(0, afterEscape.size()) == afterEscape) prefix = true;
-  }
-  return prefix ? EscapeMatch::Prefix : EscapeMatch::None;
+std::string KeyForSequence(std::string_view sequence) {
+  if (!sequence.starts_with('\x1b')) return {};
+  for (const Sequence& s : kSequences)
+    if (s.bytes == sequence.substr(1)) return Extended(s.scan);
+  return {};
 }

@@ -7,7 +7,7 @@
 // A curses key code (KEY_F(1), KEY_UP, ...); "" for keys the door has no use for.
 std::string KeyForCursesCode(int code);
 
-enum class EscapeMatch { Key, Prefix, None };
-// Bytes that followed ESC, when curses did not know the sequence itself:
-// xterm's ESC O P, the ESC [ 11 ~ family, the Linux console's ESC [ [ A.
-EscapeMatch MatchEscapeSequence(std::string_view afterEscape, std::string& key);
+// A finished key sequence (ESC included, as KeySequenceReader ends it),
+// when curses did not know it itself: xterm's ESC O P, the ESC [ 11 ~
+// family, the Linux console's ESC [ [ A; "" for one the door has no use for.
+std::string KeyForSequence(std::string_view sequence);

@@ -15,13 +15,13 @@
 #include <curses.h>
 
 #include "platform/ConsoleKeys.h"
+#include "platform/KeySequence.h"
 #include "platform/SameTerminal.h"
 #include "platform/TtyModes.h"
 
 namespace {
 
 constexpr int kEscDelayMs = 25;
-constexpr size_t kMaxSequence = 6;
 
 // Code page 437 glyphs need a UTF-8 character type; the rest of the
 // program's locale is left alone.
@@ -263,13 +263,15 @@ void CursesConsole::QueueWideChar(wchar_t wc) {
 }
 
 // ESC that curses did not turn into a key: the rest of a function key's
-// sequence may follow unparsed (a terminal type that does not know it).
+// sequence may follow unparsed (a terminal type that does not know it). A
+// sequence that is no key of ours, finished or cut short, is no key at all;
+// ESC alone is the Esc key.
 void CursesConsole::ReadEscapeSequence() {
-  std::string rest, key;
-  EscapeMatch match = EscapeMatch::Prefix;
+  KeySequenceReader keys(C1::Text);
+  keys.Take(0x1b);
   wtimeout(stdscr, kEscDelayMs);
   wint_t wc;
-  while (match == EscapeMatch::Prefix && rest.size() < kMaxSequence) {
+  for (size_t read = 0; keys.InSequence() && read < KeySequenceReader::MaxBytes; ++read) {
     int r = wget_wch(stdscr, &wc);
     if (r == ERR) break;
     if (r == KEY_CODE_YES || wc >= 0x80) {  // not part of a sequence: keep it for later
@@ -277,16 +279,13 @@ void CursesConsole::ReadEscapeSequence() {
       else unget_wch(static_cast<wchar_t>(wc));
       break;
     }
-    rest += static_cast<char>(wc);
-    match = MatchEscapeSequence(rest, key);
+    const KeySequenceReader::Step step = keys.Take(static_cast<uint8_t>(wc));
+    if (step == KeySequenceReader::Step::Key) QueueWideChar(static_cast<wchar_t>(wc));
+    std::string key = step == KeySequenceReader::Step::Finished ? KeyForSequence(keys.Bytes()) : "";
+    if (!key.empty()) pending_.push_back(key);
   }
   nodelay(stdscr, TRUE);
-  if (match == EscapeMatch::Key) {
-    pending_.push_back(key);
-    return;
-  }
-  pending_.push_back("\x1b");
-  for (char c : rest) QueueWideChar(static_cast<unsigned char>(c));
+  if (keys.InSequence() && keys.Bytes() == "\x1b") pending_.push_back("\x1b");
 }
 
 void CursesConsole::FetchKeys() {

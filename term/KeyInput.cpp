@@ -16,7 +16,7 @@ constexpr size_t kMaxDrain = 65536;
 
 }  // namespace
 
-KeyInput::KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen,
+KeyInput::KeyInput(Platform& platform, CharsetLine& line, ColorOutput& output, LocalScreen& screen,
                    KeyWaitClient& client)
     : platform_(platform), line_(line), output_(output), screen_(screen), client_(client) {}
 
@@ -78,7 +78,8 @@ std::string KeyInput::DrainInput() {
   std::string text = line_.TakeWaiting(kMaxDrain);
   if (!text.empty()) afterCr_ = text.back() == kCr;
   // A sequence cut by the drain leaves no key behind.
-  for (char byte : text) static_cast<void>(escapes_.Swallows(static_cast<uint8_t>(byte)));
+  const int64_t now = platform_.GetClock().SteadyMilliseconds();
+  for (char byte : text) static_cast<void>(escapes_.Swallows(static_cast<uint8_t>(byte), now));
   return text;
 }
 
@@ -111,11 +112,12 @@ bool KeyInput::TakeKey(InputReady where, std::string& key) {
 // Enter too, and the LF of CR LF is part of the CR's Enter. The bytes of
 // the caller's arrow and function keys are no keys.
 bool KeyInput::TakeLineKey(std::string& key) {
+  const int64_t now = platform_.GetClock().SteadyMilliseconds();
   while (line_.CharWaiting() != 0) {
     const auto byte = static_cast<char>(line_.ReadChar());
     const bool endOfCrLf = byte == kLf && afterCr_;
     afterCr_ = byte == kCr;
-    if (endOfCrLf || escapes_.Swallows(static_cast<uint8_t>(byte))) continue;
+    if (endOfCrLf || escapes_.Swallows(static_cast<uint8_t>(byte), now)) continue;
     key.assign(1, byte == kLf ? kCr : byte);
     return true;
   }

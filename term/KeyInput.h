@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "term/CallerCharset.h"
 #include "term/ColorOutput.h"
 #include "term/EscapeSequenceFilter.h"
 #include "term/KeyPress.h"
@@ -37,7 +38,8 @@ class KeyInput {
   static constexpr size_t MaxLineLength = 255;
 
   // `line`: the caller's line, as the caller's character set reads it.
-  KeyInput(Platform& platform, Line& line, ColorOutput& output, LocalScreen& screen, KeyWaitClient& client);
+  KeyInput(Platform& platform, CharsetLine& line, ColorOutput& output, LocalScreen& screen,
+           KeyWaitClient& client);
 
   // The key, or the line typed (at most MaxLineLength characters); Ended
   // when the visit ended during the wait.
@@ -55,10 +57,10 @@ class KeyInput {
   bool TakeLineKey(std::string& key);
 
   Platform& platform_;
-  Line& line_;
+  CharsetLine& line_;
   ColorOutput& output_;
   LocalScreen& screen_;
   KeyWaitClient& client_;
   bool afterCr_ = false;  // the caller's last byte was CR
-  EscapeSequenceFilter escapes_;  // the caller's arrow and function keys
+  EscapeSequenceFilter escapes_{line_};  // the caller's arrow and function keys
 };

@@ -4,6 +4,7 @@
 
 #include "platform/CellStyle.h"
 #include "platform/ConsoleKeys.h"
+#include "platform/KeySequence.h"
 
 #include <curses.h>
 
@@ -78,22 +79,25 @@ TEST(ConsoleKeysTest, CursesKeyCodesBecomeScanCodes) {
   for (const auto& [code, key] : table) EXPECT_EQ(KeyForCursesCode(code), key) << code;
 }
 
+// Sequences curses does not know end where the key reader says; the table
+// names the door's keys among them. A prefix is still in its sequence; "x"
+// after ESC is Alt and x, and after ESC O P it is a key of its own.
 TEST(ConsoleKeysTest, UnparsedFunctionKeySequencesAreRecognised) {
-  struct Case { std::string afterEsc; EscapeMatch match; int scan; };
+  struct Case { std::string afterEsc; int scan; bool prefix; };
   const Case cases[] = {
-      {"OP", EscapeMatch::Key, 59},   {"OS", EscapeMatch::Key, 62},
-      {"[11~", EscapeMatch::Key, 59}, {"[14~", EscapeMatch::Key, 62},
-      {"[[A", EscapeMatch::Key, 59},  {"[[D", EscapeMatch::Key, 62},
-      {"[A", EscapeMatch::Key, 72},   {"O", EscapeMatch::Prefix, 0},
-      {"[1", EscapeMatch::Prefix, 0}, {"[[", EscapeMatch::Prefix, 0},
-      {"x", EscapeMatch::None, 0},    {"[99~", EscapeMatch::None, 0},
-      {"OPx", EscapeMatch::None, 0},
+      {"OP", 59, false},   {"OS", 62, false},  {"[11~", 59, false}, {"[14~", 62, false},
+      {"[[A", 59, false},  {"[[D", 62, false}, {"[A", 72, false},   {"O", 0, true},
+      {"[1", 0, true},     {"[[", 0, true},    {"x", 0, false},     {"[99~", 0, false},
+      {"OPx", 59, false},
   };
   for (const Case& c : cases) {
+    KeySequenceReader reader(C1::Text);
     std::string key;
-    EXPECT_EQ(MatchEscapeSequence(c.afterEsc, key), c.match) << c.afterEsc;
-    if (c.match == EscapeMatch::Key) {
-      EXPECT_EQ(key, std::string({'\0', static_cast<char>(c.scan)})) << c.afterEsc;
+    for (char byte : "\x1b" + c.afterEsc) {
+      if (reader.Take(static_cast<uint8_t>(byte)) == KeySequenceReader::Step::Finished)
+        key = KeyForSequence(reader.Bytes());
     }
+    EXPECT_EQ(reader.InSequence(), c.prefix) << c.afterEsc;
+    EXPECT_EQ(key, c.scan ? std::string({'\0', static_cast<char>(c.scan)}) : "") << c.afterEsc;
   }
 }

@@ -164,6 +164,8 @@ TEST_F(CursesConsoleTest, KeysArriveOneAtATimeWithFunctionKeysAsScanCodes) {
       {"\x7f", "\b"},  // this terminal type's Backspace
       {"\r", "\r"},
       {"\x1b[A", std::string("\0H", 2)},
+      {"\x1b[[E", std::string("\0?", 2)},  // the Linux console's F5
+      {"\x1b[7$k", "k"},                    // rxvt's Shift+Home is no key
       {"\x1b", "\x1b"},
   };
   for (const auto& [bytes, key] : typed) {

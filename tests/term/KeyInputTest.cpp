@@ -361,6 +361,104 @@ TEST_F(InputLineTest, TheCallersArrowAndFunctionKeysTypeNothing) {
   EXPECT_EQ(GetKey(), "q");
 }
 
+// The attack pass's table: keys of real terminals. Typed at the menu (then a
+// menu key) and into the bank's amount (between "2" and "50"), a person's
+// pause between keys, none types anything and none swallows what follows.
+// Those that end by themselves do so with no pause too; the rest (a prefix
+// of a longer sequence) end only when nothing more of them comes.
+struct TerminalKey {
+  const char* name;
+  std::string bytes;
+  bool endsByItself = true;
+  bool eightBit = false;  // 8-bit controls: a CP437 caller's only
+};
+
+const std::vector<TerminalKey> kTerminalKeys = {
+    {"xterm Up", "\x1b[A"},
+    {"xterm F1", "\x1bOP"},
+    {"xterm F5", "\x1b[15~"},
+    {"xterm Ctrl+Right", "\x1b[1;5C"},
+    {"xterm Shift+F3", "\x1b[1;2R"},
+    {"xterm Shift+Tab", "\x1b[Z"},
+    {"xterm Ctrl+Enter (modifyOtherKeys)", "\x1b[27;5;13~"},
+    {"vt100 application Up", "\x1bOA"},
+    {"vt100 keypad Enter", "\x1bOM"},
+    {"vt100 keypad 5", "\x1bOu"},
+    {"rxvt F1", "\x1b[11~"},
+    {"rxvt Shift+Up", "\x1b[a"},
+    {"rxvt Shift+Home", "\x1b[7$"},
+    {"rxvt Shift+End", "\x1b[8$"},
+    {"rxvt Shift+Ins", "\x1b[2$"},
+    {"rxvt Shift+Del", "\x1b[3$"},
+    {"rxvt Shift+PgUp", "\x1b[5$"},
+    {"rxvt Shift+PgDn", "\x1b[6$"},
+    {"linux console F1", "\x1b[[A"},
+    {"linux console F2", "\x1b[[B"},
+    {"linux console F3", "\x1b[[C"},
+    {"linux console F4", "\x1b[[D"},
+    {"linux console F5", "\x1b[[E"},
+    {"vt52 Up", "\x1b" "A"},
+    {"vt52 PF1", "\x1bP"},
+    {"vt52 keypad 5", "\x1b?u"},
+    {"tmux/screen Home", "\x1b[1~"},
+    {"8-bit CSI Up", "\x9b" "A", true, true},
+    {"8-bit SS3 F1", "\x8fP", true, true},
+    {"Alt+[", "\x1b[", false},
+    {"Alt+O", "\x1bO", false},
+    {"cursor report without its R", "\x1b[24;1", false},
+    {"Esc", "\x1b", false},
+};
+
+// A caller of its own for each key: what one key did stays with it.
+struct FreshCaller {
+  explicit FreshCaller(Charset charset, bool pausing) {
+    int16_t status = 0;
+    platform.line.OpenPort(1, status, 8, 0, 38400, 0, true);
+    term.Caller.Use(charset);
+    term.Screen.Prepare();
+    if (pausing) platform.onWait = [](FakePlatform& p) { p.clock.AdvanceMs(300); };  // a person's pause
+    platform.maxIdleWaits = 10;
+  }
+  // The menu's key after `key`, or "(none)" when the wait ran dry.
+  std::string MenuKeyAfter(const std::vector<std::string>& chunks) {
+    for (const auto& chunk : chunks) platform.line.Type(chunk);
+    try {
+      Outcome<KeyPress> key = term.Input.GetKey();
+      return key && key->Is(KeyPress::Kind::Character) ? std::string(1, key->Char()) : "(other)";
+    } catch (const std::runtime_error&) {
+      return "(none)";
+    }
+  }
+  std::string LineAfter(const std::vector<std::string>& chunks) {
+    for (const auto& chunk : chunks) platform.line.Type(chunk);
+    try {
+      Outcome<std::string> line = term.Input.InputLine("? ");
+      return line ? *line : "(ended)";
+    } catch (const std::runtime_error&) {
+      return "(none)";
+    }
+  }
+  FakePlatform platform;
+  std::vector<std::string> log;
+  LoggingClient client{log};
+  Terminal term{platform, client};
+};
+
+TEST(TerminalKeysTest, NoneTypesOrSwallowsAnything) {
+  for (Charset charset : {Charset::Cp437, Charset::Utf8}) {
+    for (const TerminalKey& key : kTerminalKeys) {
+      if (key.eightBit && charset == Charset::Utf8) continue;
+      const std::string name = std::string(key.name) + (charset == Charset::Utf8 ? ", UTF-8" : ", CP437");
+      for (bool pausing : {true, false}) {
+        if (!pausing && !key.endsByItself) continue;
+        const char* pace = pausing ? " typed" : " at once";
+        EXPECT_EQ(FreshCaller(charset, pausing).MenuKeyAfter({key.bytes, "q"}), "q") << name << pace;
+        EXPECT_EQ(FreshCaller(charset, pausing).LineAfter({"2", key.bytes, "50", "\r"}), "250") << name << pace;
+      }
+    }
+  }
+}
+
 // Keys that arrive together once the prompt is out are the whole line, not
 // its first key; type-ahead is still dropped between menu keys.
 TEST_F(InputLineTest, KeysArrivingTogetherStayInTheLine) {
