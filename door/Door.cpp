@@ -8,12 +8,16 @@ Door::Door(Platform& platform)
     : Host(platform),
       Term(platform, *this),
       steps_(*this, *this),
-      statusLine_(platform.Video(), Term.Screen, State.Setup.DoorName, State.Setup.DoorVersion,
-                  State.Command.DebugStatus),
-      errorLog_(steps_, platform.GetClock(), platform, State.Config.FrameworkDirectory, State.Command.NodeNumber,
-                State.Setup.LockBoundMs),
-      dropFile_(steps_, platform, State.Config, State.Command),
+      statusLine_(platform.Video(), Term.Screen),
+      errorLog_(steps_, platform.GetClock(), platform),
+      dropFile_(steps_, platform),
       players_(steps_, platform) {}
+
+void Door::Prepare(DoorSetup setup) {
+  State.Setup = std::move(setup);
+  statusLine_.SetDoor(State.Setup.DoorName, State.Setup.DoorVersion);
+  errorLog_.SetLockBound(State.Setup.LockBoundMs);
+}
 
 void Door::ConvertHostCodes(std::string& text) { ::ConvertHostCodes(Term.Output, Term.AnsiMode, text); }
 

@@ -35,13 +35,15 @@ struct DoorExit {
 class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
  public:
   explicit Door(Platform& platform);
-  // Its pieces hold references into its own state: never copied or moved.
+  // Never copied or moved: the door is its terminal's key-wait client and
+  // its step runner's BetweenTries and StepEnds, its pieces share that
+  // runner and the terminal's screen, and the line's carrier handler holds it.
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 
   // What the program hands the door before StartDoor; each call replaces
   // the whole of it.
-  void Prepare(DoorSetup setup) { State.Setup = std::move(setup); }
+  void Prepare(DoorSetup setup);
   const DoorSetup& Setup() const { return State.Setup; }
 
   // What the run stands at, to be read: the command line as parsed, the

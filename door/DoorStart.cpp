@@ -128,6 +128,8 @@ Visit Door::ParseCommandLine() {
   if (parsed->Error == CommandLineError::NoNode)
     return FatalEnd("Configfile NOT FOUND or INVALID CommandLine Parameter!!!, Terminating...", WriteBack::Nothing);
   State.Command = parsed->Values;
+  errorLog_.SetNode(State.Command.NodeNumber);
+  statusLine_.ShowDebugLine(State.Command.DebugStatus);
   return Visit::Stay;
 }
 
@@ -145,9 +147,12 @@ Visit Door::ReadConfiguration(const std::string& name) {
       throw WithFileNote(e, name, read->Lines.size(), ConfigurationLines);
     }
   };
-  if (RunStep(ProgramStep, parse).Flow() == Visit::Ended) return Visit::Ended;
+  const Visit parsed = RunStep(ProgramStep, parse).Flow();
+  errorLog_.Locate(State.Config.FrameworkDirectory);
+  if (parsed == Visit::Ended) return Visit::Ended;
   read->File.Close();
   players_.Locate(State.Config.GameDirectory + "PLAYER.DAT", State.Setup.LockBoundMs);
+  dropFile_.Locate(State.Config.GameDirectory, State.Command.NodeNumber);
   if (!FileExists(players_.Path())) {
     const std::string folder = ResolvePath(State.Config.GameDirectory);
     std::error_code error;

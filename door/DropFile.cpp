@@ -15,9 +15,9 @@ void RemoveQuietly(const std::string& path) {
 }
 }  // namespace
 
-std::string DropFile::Path() const { return config_.GameDirectory + DropFileName(command_.NodeNumber); }
+std::string DropFile::Path() const { return gameDirectory_ + DropFileName(node_); }
 
-std::string DropFile::TempPath() const { return config_.GameDirectory + TempDropFileName(command_.NodeNumber); }
+std::string DropFile::TempPath() const { return gameDirectory_ + TempDropFileName(node_); }
 
 Outcome<std::vector<std::string>> DropFile::ReadLines() {
   std::string name = Path();

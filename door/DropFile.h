@@ -3,10 +3,9 @@
 // start, rewritten at the way out with the fairy flag and the minutes left.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "door/CommandLine.h"
-#include "door/ConfigurationFile.h"
 #include "door/DropFileFormat.h"
 #include "door/StepRunner.h"
 #include "platform/FileSync.h"
@@ -14,10 +13,14 @@
 class DropFile {
  public:
   // Its file steps run in `steps`, which also ends the run when one fails.
-  // The game directory and the node are taken from the inputs when the file
-  // is read or written: they are parsed after this is made.
-  DropFile(StepRunner& steps, FileSync& sync, const ConfigurationValues& config, const CommandLineValues& command)
-      : steps_(steps), sync_(sync), config_(config), command_(command) {}
+  DropFile(StepRunner& steps, FileSync& sync) : steps_(steps), sync_(sync) {}
+
+  // Where the file lies: the game directory (with its separator) and the
+  // node, once the configuration is read.
+  void Locate(std::string gameDirectory, int16_t node) {
+    gameDirectory_ = std::move(gameDirectory);
+    node_ = node;
+  }
 
   // The caller and the line as the file gives them; a temporary file that a
   // killed door of this node left is removed.
@@ -33,6 +36,6 @@ class DropFile {
 
   StepRunner& steps_;
   FileSync& sync_;
-  const ConfigurationValues& config_;
-  const CommandLineValues& command_;
+  std::string gameDirectory_;
+  int16_t node_ = 0;
 };

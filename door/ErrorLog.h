@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "door/StepRunner.h"
 #include "platform/Clock.h"
@@ -15,19 +16,19 @@ std::string ErrorLogLine(const LocalTime& time, std::string_view message);
 
 // The door's error log: where it lies, a line appended with its tries
 // (locked against the other nodes), the system log when it cannot be
-// written. The framework directory, the node and the lock bound are read
-// as they stand at each line: a line logged before the configuration is
+// written. It is told the framework directory, the node and the lock
+// bound once they are known: a line logged before the configuration is
 // read goes to the current directory.
 class ErrorLog {
  public:
-  ErrorLog(StepRunner& steps, Clock& clock, SystemLogSink& systemLog, const std::string& frameworkDirectory,
-           const int16_t& node, const int& lockBoundMs)
-      : steps_(steps),
-        clock_(clock),
-        systemLog_(systemLog),
-        frameworkDirectory_(frameworkDirectory),
-        node_(node),
-        lockBoundMs_(lockBoundMs) {}
+  ErrorLog(StepRunner& steps, Clock& clock, SystemLogSink& systemLog)
+      : steps_(steps), clock_(clock), systemLog_(systemLog) {}
+
+  // The framework directory as the configuration gives it (as far as it was read).
+  void Locate(std::string frameworkDirectory) { frameworkDirectory_ = std::move(frameworkDirectory); }
+  void SetNode(int16_t node) { node_ = node; }
+  // How long another node's lock on the log is waited for before it counts as error 70.
+  void SetLockBound(int lockBoundMs) { lockBoundMs_ = lockBoundMs; }
 
   // Appends the line; GivenUp when the log could not be written within its
   // tries (the usual ones, or one: always one once this log was given up),
@@ -44,8 +45,8 @@ class ErrorLog {
   StepRunner& steps_;
   Clock& clock_;
   SystemLogSink& systemLog_;
-  const std::string& frameworkDirectory_;
-  const int16_t& node_;
-  const int& lockBoundMs_;
+  std::string frameworkDirectory_;
+  int16_t node_ = 0;
+  int lockBoundMs_ = 0;
   std::string givenUp_;  // the log last given up, if its last line was
 };

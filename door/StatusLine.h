@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/PlayerRecord.h"
@@ -33,14 +34,19 @@ std::vector<RowPiece> NormalStatusPieces(const std::string& statusText, const st
 std::string BuildDebugLine(const PlayerRecord& record);
 
 // The sysop's status line on row 25, drawn only when it would show
-// something new. Given the screen it writes to and the door's name, version
-// and /DB switch, which are read as they stand at each call (they are set
-// after the door is built); told at each call what it shows.
+// something new. Given the screen it writes to, told the door's name,
+// version and /DB switch once they are known, and at each call what it
+// shows.
 class StatusLine {
  public:
-  StatusLine(VideoMemory& video, const LocalScreen& screen, const std::string& doorName,
-             const std::string& doorVersion, const bool& debugLine)
-      : video_(video), screen_(screen), doorName_(doorName), doorVersion_(doorVersion), debugLine_(debugLine) {}
+  StatusLine(VideoMemory& video, const LocalScreen& screen) : video_(video), screen_(screen) {}
+
+  void SetDoor(std::string doorName, std::string doorVersion) {
+    doorName_ = std::move(doorName);
+    doorVersion_ = std::move(doorVersion);
+  }
+  // /DB: the record's statistics in place of the minutes.
+  void ShowDebugLine(bool on) { debugLine_ = on; }
 
   // The caller named on the line, in its 50 characters.
   void SetCaller(std::string_view callerName) { text_ = PadText(callerName, 50); }
@@ -55,9 +61,9 @@ class StatusLine {
  private:
   VideoMemory& video_;
   const LocalScreen& screen_;
-  const std::string& doorName_;     // 30 characters
-  const std::string& doorVersion_;  // 10 characters
-  const bool& debugLine_;
+  std::string doorName_;     // 30 characters
+  std::string doorVersion_;  // 10 characters
+  bool debugLine_ = false;
 
   std::string text_;  // 50 characters
   int16_t lastTimeShown_ = 0;

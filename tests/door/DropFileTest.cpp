@@ -37,16 +37,13 @@ class DropFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files.WriteDropFile(DropFileSetup{.TimeLeft = 30, .PlayerName = "Bob", .Port = 0});
-    config.GameDirectory = files.GameDir + "/";
-    command.NodeNumber = 1;
+    drop.Locate(files.GameDir + "/", 1);
   }
 
   DoorFixture files{"dropfile"};
-  ConfigurationValues config;
-  CommandLineValues command;
   RecordingSteps steps;
   RecordingSync sync;
-  DropFile drop{steps, sync, config, command};
+  DropFile drop{steps, sync};
 };
 
 TEST_F(DropFileTest, TheRewriteIsOnTheDiskWholeBeforeItTakesTheDropFilesName) {

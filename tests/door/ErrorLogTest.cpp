@@ -32,6 +32,7 @@ class ErrorLogTest : public ::testing::Test {
     std::filesystem::current_path(files.Root);
     clock.Set(2024, 3, 5, 10, 0, 0);
     files.WriteConfig();  // BRIMOX1.DAT in the door's folder
+    log.SetLockBound(5);
   }
   void TearDown() override { std::filesystem::current_path(savedCwd); }
 
@@ -43,15 +44,13 @@ class ErrorLogTest : public ::testing::Test {
   RecordingSteps steps;
   FakeClock clock;
   RecordingSystemLog systemLog;
-  std::string frameworkDirectory;  // as before the configuration is read
-  int16_t node = 0;
-  int lockBoundMs = 5;
-  ErrorLog log{steps, clock, systemLog, frameworkDirectory, node, lockBoundMs};
+  // As before the configuration is read: no framework directory, node 0.
+  ErrorLog log{steps, clock, systemLog};
 };
 
-TEST_F(ErrorLogTest, GoesWhereTheInputsSayAtEachLine) {
+TEST_F(ErrorLogTest, GoesWhereItWasLastToldAtEachLine) {
   ASSERT_TRUE(log.Append("before the configuration"));
-  frameworkDirectory = files.DoorDir + "/";
+  log.Locate(files.DoorDir + "/");
   ASSERT_TRUE(log.Append("after it"));
   EXPECT_EQ(files.ReadFile(CurrentDirLog()), "03-05-2024-10:00:00before the configuration\r\n");
   EXPECT_EQ(files.ReadFile(FrameworkLog()), "03-05-2024-10:00:00after it\r\n");
@@ -60,7 +59,7 @@ TEST_F(ErrorLogTest, GoesWhereTheInputsSayAtEachLine) {
 }
 
 TEST_F(ErrorLogTest, ALockHeldByAnotherNodeIsWaitedFor) {
-  frameworkDirectory = files.DoorDir + "/";
+  log.Locate(files.DoorDir + "/");
   DosFile other = DosFile::Open(FrameworkLog(), OpenMode::Append);
   other.Lock(0, 0, true);
   int waits = 0;
@@ -74,7 +73,7 @@ TEST_F(ErrorLogTest, ALockHeldByAnotherNodeIsWaitedFor) {
 
 // Once given up, the log is tried once a line until a line goes in again.
 TEST_F(ErrorLogTest, ALogGivenUpIsNotWaitedOnAgainUntilItTakesALine) {
-  frameworkDirectory = files.DoorDir + "/";
+  log.Locate(files.DoorDir + "/");
   std::filesystem::create_directory(FrameworkLog());
   EXPECT_TRUE(log.Append("first").GivenUp());
   EXPECT_TRUE(log.Append("second").GivenUp());
@@ -103,9 +102,9 @@ class UnwritableErrorLogTest : public ErrorLogTest, public ::testing::WithParamI
 
 TEST_P(UnwritableErrorLogTest, GivesUpToTheSystemLogUnlessAnEndCutItShort) {
   const Unwritable& c = GetParam();
-  frameworkDirectory = files.DoorDir + "/";
+  log.Locate(files.DoorDir + "/");
   std::filesystem::create_directory(FrameworkLog());  // holds for root too
-  node = 3;
+  log.SetNode(3);
   Outcome<void> written =
       log.Append("a line", c.tries, [&] { return c.endBeforeWait ? Visit::Ended : Visit::Stay; });
   EXPECT_EQ(HowItCame(written), c.result);

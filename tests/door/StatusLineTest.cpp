@@ -73,12 +73,14 @@ TEST_F(StatusRowTest, HiddenCursorIsNeitherShownNorMoved) {
 }
 
 // The line as the door keeps it: drawn again only when what it shows
-// changed, from the door's name and switch as they stand at each call.
+// changed, from the door's name and switch as it was last told them.
 class StatusLineTest : public StatusRowTest {
  protected:
-  std::string name = "Tam's Pawn Shop", version = "v1.0";
-  bool debug = false;
-  StatusLine line{video, screen, name, version, debug};
+  StatusLine line = [this] {
+    StatusLine made{video, screen};
+    made.SetDoor("Tam's Pawn Shop", "v1.0");
+    return made;
+  }();
   PlayerRecord record = DoorFixture::MakePlayer("Bob", "Caller");
 
   void Scribble() { video.FillRow(StatusRow, 1, VideoMemory::Columns, '#', 0x07); }
@@ -95,7 +97,7 @@ TEST_F(StatusLineTest, RedrawsOnlyWhenTheMinutesChange) {
   Scribble();
   line.Show(30, record);
   EXPECT_EQ(video.CharAt(25, 1), '#');  // nothing new: not drawn
-  name = "Other Door";
+  line.SetDoor("Other Door", "v1.0");
   line.Show(29, record);
   EXPECT_EQ(RowText(video, 25).substr(0, 15), " Bob the Caller");
   EXPECT_NE(RowText(video, 25).find("Other Door v1.0"), std::string::npos);
@@ -103,7 +105,7 @@ TEST_F(StatusLineTest, RedrawsOnlyWhenTheMinutesChange) {
 }
 
 TEST_F(StatusLineTest, TheDebugLineRedrawsWhenTheRecordChanges) {
-  debug = true;
+  line.ShowDebugLine(true);
   EXPECT_FALSE(line.Behind(30));  // the minutes are not shown
   line.Show(30, record);
   EXPECT_EQ(RowText(video, 25).substr(0, 75), BuildDebugLine(record));
