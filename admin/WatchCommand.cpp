@@ -1,14 +1,18 @@
 // watch: a node's console on this terminal, live; what the sysop types goes
-// to the node as its local keyboard. Ctrl-] detaches.
+// to the node as its local keyboard. Ctrl-T chats with the caller, Ctrl-]
+// detaches.
 #include <poll.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 #include "admin/AdminCommand.h"
 #include "admin/Arguments.h"
 #include "admin/NodeSocket.h"
+#include "admin/TextForSysop.h"
 #include "platform/CursesConsole.h"
 #include "platform/TerminationSignals.h"
 #include "term/Cp437.h"
@@ -16,18 +20,28 @@
 namespace {
 
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
+// Neither terminals nor tmux nor screen take these.
+constexpr char kChatKey = 0x14;    // Ctrl-T: talk
+constexpr char kKeysKey = 0x0b;    // Ctrl-K: the keys, where no line is spare
 constexpr int kHelloWaitMs = 3000;
 
-std::string NoteFor(CursesConsole& console, int node) {
+constexpr std::string_view kKeysLine =
+    " F1 +5 min  F2 -5 min  F3 back to VARN  F4 hang up  Ctrl-T chat  Ctrl-] detach";
+
+// The line below the node's 25 rows, or over its top row where the
+// terminal has no line to spare: what the door said of a chat, else the
+// keys (always where there is room, on Ctrl-K where not).
+std::string NoteFor(CursesConsole& console, int node, const std::string& word, bool keysAsked) {
   int lines, columns;
   console.TerminalSize(lines, columns);
-  if (lines < VideoMemory::Rows || columns < VideoMemory::Columns)
+  if (!word.empty()) return " node " + std::to_string(node) + ": " + word;
+  const bool small = lines < VideoMemory::Rows || columns < VideoMemory::Columns;
+  if (keysAsked || (lines > VideoMemory::Rows && !small)) return std::string(kKeysLine);
+  if (small)
     // Within 80 columns up to a 999x999 terminal: the detach key is its end.
     return "terminal " + std::to_string(columns) + "x" + std::to_string(lines) +
            " smaller than 80x25: part not shown; Ctrl-] detaches";
-  // Exactly the screen's size: no line to spare.
-  if (lines == VideoMemory::Rows) return "";
-  return " node " + std::to_string(node) + "  F1/F2 time  F3 back to VARN  F4 hang up  Ctrl-] detaches";
+  return "";
 }
 
 enum class WatchEnd { Ended, Detached, Lost, Signalled };
@@ -39,6 +53,11 @@ struct Watch {
   VideoMemory Video;
   CursesConsole Console{Video, Cp437ToUnicode, 0, 1};
   std::string LastLine;
+  std::string Word;  // the door's, of the chat
+  bool KeysAsked = false;
+  bool NoteChanged = false;
+
+  void ShowNote() { Console.SetNote(NoteFor(Console, Node, Word, KeysAsked)); }
 
   // Applies what the door sent; true when the screen should be drawn.
   bool TakeMessages(std::optional<WatchEnd>& end) {
@@ -51,6 +70,10 @@ struct Watch {
           LastLine = message->Payload;
           end = WatchEnd::Ended;
           return draw;
+        case ShareProtocol::Word:
+          Word = ShownText(message->Payload);
+          NoteChanged = true;
+          break;
         default: break;  // newer messages of the same version: not ours to know
       }
     }
@@ -62,13 +85,20 @@ struct Watch {
     std::string key;
     while (Console.ReadKey(key)) {
       if (key == std::string(1, kDetachKey)) return WatchEnd::Detached;
-      if (!Socket.Send(ShareProtocol::Key, key)) return WatchEnd::Lost;
+      if (key == std::string(1, kKeysKey)) {
+        KeysAsked = !KeysAsked;
+        NoteChanged = true;
+        continue;
+      }
+      const bool sent = key == std::string(1, kChatKey) ? Socket.Send(ShareProtocol::Chat, "")
+                                                        : Socket.Send(ShareProtocol::Key, key);
+      if (!sent) return WatchEnd::Lost;
     }
     return std::nullopt;
   }
 
   WatchEnd Run() {
-    Console.SetNote(NoteFor(Console, Node));
+    ShowNote();
     std::pair<int, int> size;
     Console.TerminalSize(size.first, size.second);
     for (;;) {
@@ -77,9 +107,9 @@ struct Watch {
       if (!end) end = TakeKeys();
       std::pair<int, int> now;
       Console.TerminalSize(now.first, now.second);
-      if (now != size) {
+      if (now != size || std::exchange(NoteChanged, false)) {
         size = now;
-        Console.SetNote(NoteFor(Console, Node));
+        ShowNote();
         draw = true;
       }
       if (draw) Console.Refresh();
@@ -139,11 +169,18 @@ const AdminCommand WatchCommand{
     "DOOR_DIR is the door's folder, the one after /CP on the door's command line; NODE its\n"
     "/N number. The node's screen is drawn as its own console shows it: the caller's screen\n"
     "in rows 1 to 24 and the status line in row 25, in colour, the PC characters as UTF-8.\n"
-    "A terminal of 26 lines or more shows a help line below. One smaller than 80 x 25 says\n"
-    "so on its top line and keeps the status line on its last, losing the caller's top rows.\n"
+    "A terminal of 26 lines or more shows the keys on a line below; on one of 25, Ctrl-K\n"
+    "shows them over the top line (and again hides them). One smaller than 80 x 25 says so\n"
+    "on its top line and keeps the status line on its last, losing the caller's top rows.\n"
     "What you type is the node's local keyboard:\n"
     "F1 and F2 give the caller 5 minutes more or less, F3 sends the caller back to VARN\n"
     "(the record saved), F4 hangs up, and other keys are taken as the door takes local keys.\n"
+    "Ctrl-T opens a chat with the caller: a frame on the caller's screen shows the line\n"
+    "each side types, and each line sent with Enter. The caller's time and keyboard\n"
+    "time-out stand still meanwhile (row 25 says so). Ctrl-T again or Esc ends the chat,\n"
+    "and the caller's screen comes back as it was, at the same prompt; F1 to F4 still act.\n"
+    "One watcher chats at a time; the others see the chat. A caller whose terminal takes no\n"
+    "ANSI cannot be chatted with.\n"
     "Ctrl-] detaches and leaves the node running; so do SIGTERM and SIGHUP. Several watchers\n"
     "may watch one node at once; a watcher that falls behind is dropped by the door, which\n"
     "never waits for it. Only the door's own user and root may watch; a socket served\n"

@@ -23,6 +23,8 @@
 #include "platform/Platform.h"
 #include "term/Terminal.h"
 
+class ChatScreen;
+
 // What the exit leaves: the process's code (always 0), and whether the
 // caller's data was written back.
 struct DoorExit {
@@ -174,6 +176,11 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
 
   std::function<Visit(bool changed)> afterRecordWritten_;
   int MillisecondsToNextChange() override;
+  // A chat a watcher opened, held until it ends with the caller's time
+  // paused; the caller's screen is then drawn again as it was.
+  Visit ChatWithSysop(ChatChannel& chat);
+  Visit HoldChat(ChatChannel& chat, ChatScreen& screen);
+  Visit LocalKeysDuringChat(ChatScreen& screen);
   // The sysop's status line redrawn when it would show something new.
   Visit ShowStatusLine();
 

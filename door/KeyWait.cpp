@@ -12,6 +12,8 @@ void Door::WaitBegins() {
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
+  if (ChatChannel* chat = Host.Chat(); chat && chat->ChatWanted() && ChatWithSysop(*chat) == Visit::Ended)
+    return Visit::Ended;
   if (ShowStatusLine() == Visit::Ended) return Visit::Ended;
   UpdateTimeLeft();
   if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(statusLine_.Caller()), State.Time.Left());

@@ -1,5 +1,7 @@
 #include "door/StatusLine.h"
 
+#include <utility>
+
 #include "door/NumberText.h"
 #include "platform/RuntimeError.h"
 
@@ -52,15 +54,24 @@ std::string BuildDebugLine(const PlayerRecord& r) {
          kTrueFalseText[r.HsFlag][0] + "  ";
 }
 
+void StatusLine::ShowChat(int16_t timeLeft) {
+  WriteStatusRow(video_, screen_, StatusLineAttribute,
+                 {{1, " " + TrimRight(text_)},
+                  {31, "Chat with the SysOp: time paused"},
+                  {67, "TimeLeft:" + NumberText(int64_t{timeLeft})}});
+  chatShown_ = true;
+}
+
 void StatusLine::Show(int16_t timeLeft, const PlayerRecord& record) {
+  const bool afterChat = std::exchange(chatShown_, false);
   if (!debugLine_) {
-    if (timeLeft == lastTimeShown_) return;
+    if (timeLeft == lastTimeShown_ && !afterChat) return;
     WriteStatusRow(video_, screen_, StatusLineAttribute, NormalStatusPieces(text_, doorName_, doorVersion_, timeLeft));
     lastTimeShown_ = timeLeft;
     return;
   }
   std::string line = BuildDebugLine(record);
-  if (line == lastDebugShown_) return;
+  if (line == lastDebugShown_ && !afterChat) return;
   WriteStatusRow(video_, screen_, StatusLineAttribute, {{1, line}});
   lastDebugShown_ = line;
 }

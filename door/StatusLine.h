@@ -55,8 +55,11 @@ class StatusLine {
   // The normal line with the minutes left, or with /DB the record's
   // statistics (RuntimeError 9 for a bad HsFlag).
   void Show(int16_t timeLeft, const PlayerRecord& record);
+  // During a chat with the sysop: the caller, that the time is paused, and
+  // the minutes left. The next Show draws its own line again.
+  void ShowChat(int16_t timeLeft);
   // The minutes shown are older than `timeLeft`: the next Show redraws.
-  bool Behind(int16_t timeLeft) const { return !debugLine_ && timeLeft != lastTimeShown_; }
+  bool Behind(int16_t timeLeft) const { return chatShown_ || (!debugLine_ && timeLeft != lastTimeShown_); }
 
  private:
   VideoMemory& video_;
@@ -68,4 +71,5 @@ class StatusLine {
   std::string text_;  // 50 characters
   int16_t lastTimeShown_ = 0;
   std::string lastDebugShown_;
+  bool chatShown_ = false;
 };

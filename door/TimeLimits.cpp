@@ -41,3 +41,14 @@ void TimeLimits::Update(const ClockReading& now) {
   left_ = static_cast<int16_t>(std::clamp<int32_t>(endMinute_ - minute, std::numeric_limits<int16_t>::min(),
                                                    std::numeric_limits<int16_t>::max()));
 }
+
+void TimeLimits::Pause(const ClockReading& now) {
+  if (pausedAtSteadyMs_ < 0) pausedAtSteadyMs_ = now.SteadyMs;
+}
+
+// The anchor moves on by the pause: the count goes on from where it stood.
+void TimeLimits::Resume(const ClockReading& now) {
+  if (pausedAtSteadyMs_ < 0) return;
+  if (anchored_) anchorSteadyMs_ += std::max<int64_t>(0, now.SteadyMs - pausedAtSteadyMs_);
+  pausedAtSteadyMs_ = -1;
+}

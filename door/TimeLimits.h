@@ -31,6 +31,10 @@ class TimeLimits {
   void BeginWait(const ClockReading& now);
   // Minute changes of the clock since the key wait began.
   int32_t MinutesWaited() const { return lastMinute_ - waitStartMinute_; }
+  // A chat with the sysop: from Pause to Resume the count stands still, so
+  // neither the minutes left nor the keyboard time-out move.
+  void Pause(const ClockReading& now);
+  void Resume(const ClockReading& now);
   // Until the minute count next changes (1 to 60000 ms).
   int32_t MillisecondsToNextMinute(const ClockReading& now) const;
 
@@ -54,4 +58,5 @@ class TimeLimits {
   bool anchored_ = false;
   int64_t anchorMs_ = 0;        // the first reading's wall time of day
   int64_t anchorSteadyMs_ = 0;  // and steady clock
+  int64_t pausedAtSteadyMs_ = -1;  // while paused
 };

@@ -23,6 +23,18 @@ int64_t MonotonicMs() {
 
 constexpr size_t kReadChunk = 1024;
 
+// The oldest of the queued keys, if any.
+bool TakeOldest(std::deque<std::string>& keys, std::string& key) {
+  if (keys.empty()) return false;
+  key = std::move(keys.front());
+  keys.pop_front();
+  return true;
+}
+
+constexpr std::string_view kChatting = "chatting with the caller: Enter sends a line, Esc ends the chat";
+constexpr std::string_view kOtherChats = "another watcher is chatting with the caller";
+constexpr std::string_view kOneChat = "another watcher is chatting with the caller: one chat at a time";
+
 }  // namespace
 
 struct ConsoleShare::Client {
@@ -246,7 +258,18 @@ void ConsoleShare::Handle(Client& client, const ShareRequest& request) {
         client.Broken = true;
         return;
       }
-      if (keys_.size() < MaxQueuedKeys) keys_.push_back(request.KeyBytes);
+      if (&client == chatter_) {
+        if (chatKeys_.size() < MaxChatKeys) chatKeys_.push_back(request.KeyBytes);
+      } else if (keys_.size() < MaxQueuedKeys) {
+        keys_.push_back(request.KeyBytes);
+      }
+      return;
+    case Kind::Chat:
+      if (!client.Attached) {
+        client.Broken = true;
+        return;
+      }
+      AskForChat(client);
       return;
     case Kind::OtherVersion:
       client.CloseWhenSent = true;
@@ -260,6 +283,48 @@ void ConsoleShare::Handle(Client& client, const ShareRequest& request) {
       client.Broken = true;
       return;
   }
+}
+
+// The same request opens a chat and ends the asker's own.
+void ConsoleShare::AskForChat(Client& client) {
+  if (&client == chatter_) {
+    EndChat();
+    return;
+  }
+  if (chatter_) {
+    Word(client, kOneChat);
+    return;
+  }
+  chatter_ = &client;
+  for (auto& other : clients_)
+    if (other->Attached && !other->Broken) Word(*other, other.get() == chatter_ ? kChatting : kOtherChats);
+}
+
+void ConsoleShare::Word(Client& client, std::string_view text) {
+  Queue(client, EncodeShareMessage(ShareProtocol::Word, text));
+  Send(client);
+}
+
+void ConsoleShare::WordToWatchers(std::string_view text) {
+  for (auto& client : clients_)
+    if (client->Attached && !client->Broken) Word(*client, text);
+}
+
+bool ConsoleShare::TakeChatKey(std::string& key) { return TakeOldest(chatKeys_, key); }
+
+void ConsoleShare::EndChat() {
+  if (!chatter_) return;
+  chatter_ = nullptr;
+  chatKeys_.clear();
+  WordToWatchers("");
+}
+
+void ConsoleShare::RefuseChat(std::string_view why) {
+  if (!chatter_) return;
+  Client& asker = *std::exchange(chatter_, nullptr);
+  chatKeys_.clear();
+  WordToWatchers("");
+  Word(asker, why);
 }
 
 void ConsoleShare::Queue(Client& client, std::string_view bytes) {
@@ -289,16 +354,21 @@ void ConsoleShare::Drop(size_t index) {
 }
 
 void ConsoleShare::DropBroken() {
-  for (size_t i = clients_.size(); i-- > 0;)
-    if (clients_[i]->Broken) Drop(i);
+  bool chatterGone = false;
+  for (size_t i = clients_.size(); i-- > 0;) {
+    if (!clients_[i]->Broken) continue;
+    chatterGone = chatterGone || clients_[i].get() == chatter_;
+    Drop(i);
+  }
+  // A watcher gone ends its chat; the door sees that at its next look.
+  if (chatterGone) {
+    chatter_ = nullptr;
+    chatKeys_.clear();
+    WordToWatchers("");
+  }
 }
 
-bool ConsoleShare::TakeKey(std::string& key) {
-  if (keys_.empty()) return false;
-  key = std::move(keys_.front());
-  keys_.pop_front();
-  return true;
-}
+bool ConsoleShare::TakeKey(std::string& key) { return TakeOldest(keys_, key); }
 
 void ConsoleShare::Close() {
   if (!IsOpen()) return;
@@ -314,4 +384,6 @@ void ConsoleShare::Close() {
   close(std::exchange(listenFd_, -1));
   RemoveSocketFile(folder_, name_, inode_);
   keys_.clear();
+  chatter_ = nullptr;
+  chatKeys_.clear();
 }

@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChatChannel.h"
 #include "platform/ConsoleShareProtocol.h"
 #include "platform/VideoMemory.h"
 
-class ConsoleShare {
+// One watcher at a time may chat with the caller: its keys are then the
+// chat's, not the local keyboard's; the others are told, and see the chat
+// on the node's screen.
+class ConsoleShare : public ChatChannel {
  public:
   static constexpr int MaxClients = 8;
   static constexpr int MaxPollFds = 1 + MaxClients;
@@ -28,6 +32,7 @@ class ConsoleShare {
   static constexpr size_t MaxBytesPerSecond = 4096;
   static constexpr int RequestWaitMs = 2000;
   static constexpr size_t MaxQueuedKeys = 16;
+  static constexpr size_t MaxChatKeys = 256;
 
   explicit ConsoleShare(const VideoMemory& video);
   ~ConsoleShare();
@@ -67,6 +72,13 @@ class ConsoleShare {
   // the socket file. Safe to call more than once.
   void Close();
 
+  // ChatChannel
+  bool ChatWanted() const override { return chatter_ != nullptr; }
+  bool TakeChatKey(std::string& key) override;
+  void EndChat() override;
+  void RefuseChat(std::string_view why) override;
+  bool HasChatKey() const { return !chatKeys_.empty(); }
+
   int Watchers() const;
   int Clients() const { return static_cast<int>(clients_.size()); }
 
@@ -76,6 +88,9 @@ class ConsoleShare {
   void Accept();
   void Read(Client& client);
   void Handle(Client& client, const ShareRequest& request);
+  void AskForChat(Client& client);
+  void Word(Client& client, std::string_view text);
+  void WordToWatchers(std::string_view text);
   void Queue(Client& client, std::string_view bytes);
   void Send(Client& client);
   void Drop(size_t index);
@@ -98,4 +113,6 @@ class ConsoleShare {
   bool publishedCursorShown_ = false;
   int publishedCursorRow_ = 1, publishedCursorColumn_ = 1;
   std::deque<std::string> keys_;
+  Client* chatter_ = nullptr;  // the watcher who chats, among clients_
+  std::deque<std::string> chatKeys_;
 };

@@ -61,6 +61,9 @@ ShareRequest ParseShareRequest(const ShareMessage& message) {
         request.KeyBytes = p;
       }
       return request;
+    case ShareProtocol::Chat:
+      if (p.empty()) request.What = ShareRequest::Kind::Chat;
+      return request;
     default:
       return request;
   }

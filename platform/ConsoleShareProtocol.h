@@ -9,6 +9,9 @@
 //   'S' status   [version]            the door answers 'N' and closes
 //   'K' key      [byte] or [0, scan]  a key of the local keyboard, after 'A'
 //                                      (F1 to F4 are 0 and 59 to 62)
+//   'T' chat     []                   after 'A': opens a chat with the caller,
+//                                      or ends this watcher's; while it lasts
+//                                      its keys are the chat's (Esc ends it)
 // From the door:
 //   'H' hello    [version, node high, node low]
 //   'R' row      [row 1..25, then 80 x (character, attribute)]
@@ -16,6 +19,8 @@
 //   'N' status   [node (2), minutes left (2, signed), started (8, seconds
 //                 since 1970, signed), the caller's name as stored]
 //   'E' end      [text]   the node has ended; the door then closes
+//   'W' word     [text]   a line for the watcher to show (the chat's state);
+//                         empty: nothing to show any more
 //   'X' refused  [text]   another user, another version; the door then closes
 //
 // The door drops a client that sends a bad message (unknown type, a length
@@ -35,8 +40,8 @@ constexpr size_t MaxRequestPayload = 16;
 constexpr size_t RowPayload = 1 + VideoMemory::RowStride;
 constexpr size_t MaxDoorPayload = 512;
 
-constexpr char Attach = 'A', Status = 'S', Key = 'K';
-constexpr char Hello = 'H', Row = 'R', Cursor = 'C', NodeStatus = 'N', End = 'E', Refused = 'X';
+constexpr char Attach = 'A', Status = 'S', Key = 'K', Chat = 'T';
+constexpr char Hello = 'H', Row = 'R', Cursor = 'C', NodeStatus = 'N', End = 'E', Refused = 'X', Word = 'W';
 }  // namespace ShareProtocol
 
 struct ShareMessage {
@@ -64,7 +69,7 @@ std::string EncodeShareMessage(char type, std::string_view payload);
 
 // What a client asked of the door, checked.
 struct ShareRequest {
-  enum class Kind { Attach, Status, Key, OtherVersion, Bad } What = Kind::Bad;
+  enum class Kind { Attach, Status, Key, Chat, OtherVersion, Bad } What = Kind::Bad;
   std::string KeyBytes;  // for Key: one byte, or 0 and a scan code
   int ClientVersion = 0;
 };

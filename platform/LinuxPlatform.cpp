@@ -112,7 +112,7 @@ InputReady LinuxPlatform::WaitForInput(int milliseconds) {
   if (TerminationRequested()) return {};
   // Found gone by the flush: the next look raises it, with no sleep first.
   if (kit_.IsOpen() && kit_.ReadFd() < 0) return {.Line = true};
-  if (console_.HasPendingKey() || share_.HasKey()) return {.Keyboard = true};
+  if (console_.HasPendingKey() || share_.HasKey() || share_.HasChatKey()) return {.Keyboard = true};
   pollfd fds[2] = {
       {kit_.ReadFd(), POLLIN, 0},
       {console_.KeyFd(), POLLIN, 0},
@@ -126,5 +126,5 @@ InputReady LinuxPlatform::WaitForInput(int milliseconds) {
   // The sysop's terminal went away: stop drawing there rather than spin.
   if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) console_.Restore();
   return {.Line = fds[0].revents != 0 || (ready == 0 && lookForCarrier),
-          .Keyboard = (fds[1].revents & POLLIN) != 0 || share_.HasKey()};
+          .Keyboard = (fds[1].revents & POLLIN) != 0 || share_.HasKey() || share_.HasChatKey()};
 }

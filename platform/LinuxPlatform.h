@@ -31,6 +31,7 @@ class LinuxPlatform : public Platform {
   bool TerminationRequested() override;
   std::string ShareConsole(const std::string& doorFolder, int node) override;
   void DescribeNode(std::string_view caller, int minutesLeft) override;
+  ChatChannel* Chat() override { return share_.IsOpen() ? &share_ : nullptr; }
   NodeClaim ClaimNode(const std::string& configFile, std::string* why) override { return nodeLock_.Claim(configFile, why); }
   void TellOperator(std::string_view text) override;
   void LogToSystem(std::string_view message, int node) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ChatChannel.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/FileSync.h"
@@ -44,6 +45,9 @@ class Platform : public FileSync, public SystemLogSink {
   // now on, through the door's folder; nothing where there is no such thing.
   // Why it could not be offered, for the log; empty when it is.
   virtual std::string ShareConsole(const std::string& /*doorFolder*/, int /*node*/) { return {}; }
+  // The sysop's chat with the caller from a watcher; none where nobody can
+  // watch.
+  virtual ChatChannel* Chat() { return nullptr; }
   // Who is on the node and the minutes left, for the sysop's list of nodes.
   virtual void DescribeNode(std::string_view /*caller*/, int /*minutesLeft*/) {}
   // Claims the node for this run (one door per node) on its configuration

@@ -46,6 +46,9 @@ class KeyInput {
   Outcome<KeyPress> GetKey();
   Outcome<std::string> InputLine(std::string_view prompt);
   std::string DrainInput();
+  // One key of the caller's line, as the wait would take it (escape
+  // sequences swallowed, LF as Enter), for a chat held inside a wait.
+  bool TakeCallerKey(std::string& key) { return TakeLineKey(key); }
 
  private:
   enum class TypeAhead { Drop, Keep };

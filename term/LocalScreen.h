@@ -57,6 +57,7 @@ class LocalScreen : private EscapeSequenceHandler {
   // The attribute of written, cleared and scrolled cells; the exit sets it
   // directly.
   void SetAttribute(uint8_t attribute) { attribute_ = attribute; }
+  uint8_t Attribute() const { return attribute_; }
 
   // The hardware cursor shows at the local cursor only while a line is
   // typed; it follows from the next move or write on.

@@ -1,5 +1,6 @@
 #include "PtySpawn.h"
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -22,6 +23,9 @@ pid_t ForkOnPty(int& master, const std::function<void()>& childMain) {
     childMain();
     _exit(127);
   }
+  // A program started later (a tmux server, another door) must not hold the
+  // line open: closing our end has to hang it up.
+  fcntl(master, F_SETFD, FD_CLOEXEC);
   return pid;
 }
 

@@ -72,6 +72,11 @@ bool CallerSession::EnterShop() {
          Expect("eturn to VARN");
 }
 
+bool CallerSession::Deposit(const std::string& amount) {
+  return Answer("", "g") && Answer("eturn", "d") && Expect("How much to deposit?") && TypeLine(amount) &&
+         Answer("Gold in Bank:", "r") && Expect("eturn to VARN");
+}
+
 bool CallerSession::LeaveShop() {
   process->Send("r");
   if (!Expect("Pausing for five seconds")) return false;

@@ -27,6 +27,8 @@ class CallerSession {
   bool TypeKeys(const std::string& text);
   // From the intro screen to the main menu.
   bool EnterShop();
+  // From the main menu to the bank, the amount deposited, and back at the menu.
+  bool Deposit(const std::string& amount);
   // From the main menu out through the credits; true when the door exited 0.
   bool LeaveShop();
   std::optional<int> WaitExit() { return process->WaitExit(std::chrono::seconds(20)); }

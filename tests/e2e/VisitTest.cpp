@@ -195,11 +195,7 @@ TEST_F(Visit, ASilentTerminalIsTreatedAsPlainText) {
 TEST_F(Visit, HangingUpAtTheMenuSavesTheVisit) {
   CallerSession caller(fixture);
   ASSERT_TRUE(caller.EnterShop());
-  ASSERT_TRUE(caller.Answer("", "g"));
-  ASSERT_TRUE(caller.Answer("eturn", "d"));
-  ASSERT_TRUE(caller.Expect("How much to deposit?") && caller.TypeLine("250"));
-  ASSERT_TRUE(caller.Answer("Gold in Bank:", "r"));
-  ASSERT_TRUE(caller.Expect("eturn to VARN"));
+  ASSERT_TRUE(caller.Deposit("250"));
   caller.process->HangUp();
   EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
 

@@ -149,3 +149,10 @@ std::string RowText(const VideoMemory& video, int row) {
   for (int c = 1; c <= VideoMemory::Columns; ++c) s += static_cast<char>(video.CharAt(row, c));
   return s;
 }
+
+bool FakeChat::TakeChatKey(std::string& key) {
+  if (keys.empty()) return false;
+  key = std::move(keys.front());
+  keys.pop_front();
+  return true;
+}

@@ -110,6 +110,27 @@ class FakeConsole : public Console {
   int looks = 0;  // ReadKey calls
 };
 
+// A watcher's chat, driven by the test: it asks (Wanted), types (Keys),
+// and sees what the door did.
+class FakeChat : public ChatChannel {
+ public:
+  bool ChatWanted() const override { return wanted; }
+  bool TakeChatKey(std::string& key) override;
+  void EndChat() override {
+    wanted = false;
+    ++endedByDoor;
+  }
+  void RefuseChat(std::string_view why) override {
+    wanted = false;
+    refusal = why;
+  }
+
+  bool wanted = false;
+  std::deque<std::string> keys;
+  int endedByDoor = 0;
+  std::string refusal;
+};
+
 class FakePlatform : public Platform {
  public:
   Clock& GetClock() override { return clock; }
@@ -132,6 +153,7 @@ class FakePlatform : public Platform {
   void LogToSystem(std::string_view message, int node) override {
     systemLog.push_back("node " + std::to_string(node) + ": " + std::string(message));
   }
+  ChatChannel* Chat() override { return &chat; }
 
   // Called at the start of every WaitForInput, before scripted input
   // arrives; a test can change the world there (drop carrier, signal...).
@@ -145,6 +167,7 @@ class FakePlatform : public Platform {
   FakeClock clock;
   FakeLine line;
   FakeConsole console;
+  FakeChat chat;
   VideoMemory video;
   bool terminate = false;
   NodeClaim nodeClaim = NodeClaim::Claimed;  // what claiming the node gives

@@ -93,6 +93,7 @@ struct Watcher : Client {
   VideoMemory seen;
   int updates = 0;
   std::string ended;
+  std::vector<std::string> words;  // what the door said of a chat, in order
   explicit Watcher(Door& door) : Client(door) {
     Send(ShareProtocol::Attach, Version());
     EXPECT_TRUE(door.PumpUntil([&] { return Take() > 0; })) << "no whole screen";
@@ -105,6 +106,7 @@ struct Watcher : Client {
       }
       if (m.Type == ShareProtocol::Cursor && ApplyCursor(m.Payload, seen)) ++updates;
       if (m.Type == ShareProtocol::End) ended = m.Payload;
+      if (m.Type == ShareProtocol::Word) words.push_back(m.Payload);
     }
     return updates - before;
   }
@@ -188,6 +190,58 @@ TEST_F(ConsoleShareTest, KeysOfWatchersAreLocalKeysInTheirOrder) {
   }));
   EXPECT_EQ(keys, (std::vector<std::string>{std::string("\0;", 2), "l", std::string("\0=", 2)}));
   EXPECT_EQ(door.share.Watchers(), 1);
+}
+
+// One watcher chats at a time; its keys are the chat's, the others' stay
+// the local keyboard's, and each is told what goes on.
+TEST_F(ConsoleShareTest, OneWatcherAtATimeChatsWithTheCaller) {
+  Watcher a(door), b(door);
+  const std::string chatting = "chatting with the caller: Enter sends a line, Esc ends the chat";
+  const std::string other = "another watcher is chatting with the caller";
+  auto lastWord = [&](Watcher& w) {
+    w.Take();
+    return w.words.empty() ? std::string("(none)") : w.words.back();
+  };
+  a.Send(ShareProtocol::Chat, "");
+  ASSERT_TRUE(door.PumpUntil([&] { return door.share.ChatWanted(); }));
+  EXPECT_TRUE(door.PumpUntil([&] { return lastWord(a) == chatting && lastWord(b) == other; }));
+
+  a.Send(ShareProtocol::Key, "h");
+  b.Send(ShareProtocol::Key, "x");
+  b.Send(ShareProtocol::Chat, "");
+  ASSERT_TRUE(door.PumpUntil([&] { return door.share.HasChatKey() && door.share.HasKey(); }));
+  std::string key;
+  EXPECT_TRUE(door.share.TakeChatKey(key));
+  EXPECT_EQ(key, "h");
+  EXPECT_FALSE(door.share.TakeChatKey(key));
+  EXPECT_TRUE(door.share.TakeKey(key));
+  EXPECT_EQ(key, "x");
+  EXPECT_TRUE(door.PumpUntil([&] { return lastWord(b) == other + ": one chat at a time"; }));
+  EXPECT_TRUE(door.share.ChatWanted());
+
+  // The same request ends it; everyone's word is then taken back.
+  a.Send(ShareProtocol::Chat, "");
+  ASSERT_TRUE(door.PumpUntil([&] { return !door.share.ChatWanted(); }));
+  EXPECT_TRUE(door.PumpUntil([&] { return lastWord(a).empty() && lastWord(b).empty(); }));
+
+  // A chatting watcher that goes ends its chat.
+  {
+    Watcher gone(door);
+    gone.Send(ShareProtocol::Chat, "");
+    ASSERT_TRUE(door.PumpUntil([&] { return door.share.ChatWanted(); }));
+    gone.Send(ShareProtocol::Key, "z");
+    ASSERT_TRUE(door.PumpUntil([&] { return door.share.HasChatKey(); }));
+  }
+  ASSERT_TRUE(door.PumpUntil([&] { return !door.share.ChatWanted(); }));
+  EXPECT_FALSE(door.share.HasChatKey()) << "a gone watcher's keys stayed";
+  EXPECT_TRUE(door.PumpUntil([&] { return lastWord(b).empty(); }));
+
+  // The door refuses: the asker is told why.
+  b.Send(ShareProtocol::Chat, "");
+  ASSERT_TRUE(door.PumpUntil([&] { return door.share.ChatWanted(); }));
+  door.share.RefuseChat("no chat here");
+  EXPECT_FALSE(door.share.ChatWanted());
+  EXPECT_TRUE(door.PumpUntil([&] { return lastWord(b) == "no chat here"; }));
 }
 
 TEST_F(ConsoleShareTest, AStatusRequestIsAnsweredAndClosed) {
