@@ -1,6 +1,4 @@
 // Door start-up: from a fresh process to a door run for one caller.
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "door/BoundedLines.h"
@@ -10,6 +8,7 @@
 #include "door/FileExists.h"
 #include "door/PlayerRecord.h"
 #include "door/Text.h"
+#include "term/CursorReport.h"
 
 namespace {
 // The banner is stored with every code raised by this offset.
@@ -18,24 +17,6 @@ constexpr const char* kBanner[] = {
     "Gwnrt}%Ittwx",                                // 12 characters
     "Gwnrt}%ittw%kwfrj|twp%ktw%[FWS%fii2tsx%635",  // 42 characters
 };
-
-// The column of the first cursor report (ESC [ row ; column R) in an answer,
-// 0 when there is none.
-int ReportedColumn(std::string_view answer) {
-  for (size_t at = answer.find("\x1b["); at != std::string_view::npos; at = answer.find("\x1b[", at + 1)) {
-    size_t i = at + 2;
-    auto number = [&] {
-      int value = -1;
-      for (; i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])); ++i)
-        value = std::min(std::max(value, 0) * 10 + (answer[i] - '0'), 9999);
-      return value;
-    };
-    if (number() < 0 || i >= answer.size() || answer[i++] != ';') continue;
-    const int column = number();
-    if (column >= 0 && i < answer.size() && answer[i] == 'R') return column;
-  }
-  return 0;
-}
 
 std::string Unscramble(std::string_view stored) {
   std::string text(stored);
