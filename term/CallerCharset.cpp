@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "term/Cp437.h"
 #include "term/LocalScreen.h"
 
@@ -77,11 +79,20 @@ void CharsetLine::WriteText(std::string_view bytes) {
   line_.WriteText(bytes);
 }
 
+// A character is one to four bytes: the line is read on until there are
+// `limit` keys or it is found empty, so that fewer keys still mean an empty
+// line. Bytes that make no key are read four times `limit` at most.
 std::string CharsetLine::TakeWaiting(size_t limit) {
   if (charset_ == Charset::Cp437) return line_.TakeWaiting(limit);
   std::string keys;
   if (key_) keys += static_cast<char>(*key_), key_.reset();
-  for (char c : line_.TakeWaiting(limit))
-    if (std::optional<uint8_t> key = keys_.Take(static_cast<uint8_t>(c))) keys += static_cast<char>(*key);
+  for (size_t bytesLeft = 4 * limit; keys.size() < limit && bytesLeft > 0;) {
+    const size_t asked = std::min(limit - keys.size(), bytesLeft);
+    const std::string bytes = line_.TakeWaiting(asked);
+    bytesLeft -= bytes.size();
+    for (char c : bytes)
+      if (std::optional<uint8_t> key = keys_.Take(static_cast<uint8_t>(c))) keys += static_cast<char>(*key);
+    if (bytes.size() < asked) break;
+  }
   return keys;
 }

@@ -2,6 +2,8 @@
 // UTF-8 terminal's characters as single CP437 keys on the way in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "TermTestSupport.h"
@@ -117,4 +119,24 @@ TEST(CallerCharsetTest, Utf8LineConvertsBothWays) {
   // Type-ahead dropped or collected comes as keys too.
   inner.script = {"é€", "1"};
   EXPECT_EQ(line.TakeWaiting(100), "\x82" "1");
+}
+
+// Asked for more keys than wait, the line gives every one; asked for fewer,
+// exactly as many: a character is two bytes here, not one.
+TEST(CallerCharsetTest, Utf8TypeAheadGivesAsManyKeysAsAsked) {
+  ScriptedLine inner;
+  CharsetLine line(inner);
+  line.Use(Charset::Utf8);
+  std::string e;
+  for (int i = 0; i < 40000; ++i) e += "é";
+  auto keys = [](const std::string& taken) {
+    return std::count(taken.begin(), taken.end(), '\x82') == static_cast<long>(taken.size()) ? taken.size() : 0;
+  };
+  inner.script = {e};
+  EXPECT_EQ(keys(line.TakeWaiting(65536)), 40000u);
+  EXPECT_EQ(line.CharWaiting(), 0);
+
+  inner.script = {e + e + e};
+  EXPECT_EQ(keys(line.TakeWaiting(65536)), 65536u);
+  EXPECT_EQ(keys(line.TakeWaiting(65536)), 120000u - 65536u);
 }

@@ -188,6 +188,15 @@ TEST_F(KeyInputTest, AFloodStillLooksBeforeTheFirstWait) {
 }
 
 // A caller gone while the door slept wakes the wait, and the look raises it.
+// So from a UTF-8 caller, whose characters take more than a byte each.
+TEST_F(KeyInputTest, AUtf8FloodStillLooksBeforeTheFirstWait) {
+  term.Caller.Use(Charset::Utf8);
+  for (int i = 0; i < 70000; ++i) platform.line.available += "é";
+  platform.line.available += "x";
+  EXPECT_EQ(GetKey(), "x");
+  EXPECT_EQ(platform.waits, 0);
+}
+
 TEST_F(KeyInputTest, AHangUpIsLookedAtAfterTheWait) {
   platform.line.SetCarrierWatch(2);
   platform.line.SetCarrierLostHandler([&] {
