@@ -298,6 +298,15 @@ TEST_F(DoorTest, TheLinesNoteOnItsOpeningIsLogged) {
   EXPECT_EQ(FrameworkLog().substr(19), freshHost.line.openNote + "\r\n");  // past the date and time
 }
 
+// Configuration line 1 without its final slash: the log still names the
+// file as Linux does, with forward slashes only.
+TEST_F(DoorTest, AMissingDropFileIsNamedWithForwardSlashes) {
+  WriteConfig({files.GameDir, doorDir, "three", "four", "five", "six", "0"});
+  std::filesystem::remove(DropPath());
+  ASSERT_TRUE(Start().has_value());
+  EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, files.GameDir + "/INFO.1 NOT FOUND!!!, Terminating..."));
+}
+
 TEST_F(DoorTest, LogGoesToTheCurrentDirectoryWithoutBrimox1InTheFrameworkDirectory) {
   std::string other = root + "/elsewhere";
   std::filesystem::create_directories(other);
