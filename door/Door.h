@@ -181,6 +181,7 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   Visit ChatWithSysop(ChatChannel& chat);
   Visit HoldChat(ChatChannel& chat, ChatScreen& screen);
   Visit LocalKeysDuringChat(ChatScreen& screen);
+  Visit SysopKey(const std::string& key);
   // The sysop's status line redrawn when it would show something new.
   Visit ShowStatusLine();
 

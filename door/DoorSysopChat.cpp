@@ -43,6 +43,11 @@ Visit Door::HoldChat(ChatChannel& chat, ChatScreen& screen) {
         chat.EndChat();
         return Visit::Stay;
       }
+      // The chatting watcher's F1 to F4 are the sysop's keys still.
+      if (SysopKey(key) == Visit::Ended) {
+        chat.EndChat();
+        return Visit::Ended;
+      }
       screen.Key(ChatSide::SysOp, key);
     }
     if (!chat.ChatWanted()) return Visit::Stay;
@@ -61,12 +66,15 @@ Visit Door::HoldChat(ChatChannel& chat, ChatScreen& screen) {
 Visit Door::LocalKeysDuringChat(ChatScreen& screen) {
   std::string key;
   while (Host.GetConsole().ReadKey(key)) {
-    std::optional<KeyPress> pressed = KeyOfInput(key);
-    if (pressed && pressed->Is(KeyPress::Kind::Function)) {
-      if (FunctionKey(pressed->Number()) == Visit::Ended) return Visit::Ended;
-    } else if (State.Run.LocalMode) {
-      screen.Key(ChatSide::Caller, key);
-    }
+    if (SysopKey(key) == Visit::Ended) return Visit::Ended;
+    if (State.Run.LocalMode) screen.Key(ChatSide::Caller, key);
   }
   return Visit::Stay;
+}
+
+// A function key acts (and is no text); any other key is left to the chat.
+Visit Door::SysopKey(const std::string& key) {
+  std::optional<KeyPress> pressed = KeyOfInput(key);
+  if (!pressed || !pressed->Is(KeyPress::Kind::Function)) return Visit::Stay;
+  return FunctionKey(pressed->Number());
 }

@@ -93,17 +93,19 @@ TEST_F(SysopChatTest, ALostLineDuringAChatEndsTheVisitWithTheRecordSaved) {
   EXPECT_NE(FrameworkLog().find("Carrier Lost!!, Terminating..."), std::string::npos) << FrameworkLog();
 }
 
-// F1 to F4 of the local keyboard and the other watchers still act.
+// F1 to F4 still act: from the local keyboard and the other watchers, and
+// from the chatting watcher, whose function keys are no text.
 TEST_F(SysopChatTest, TheSysopsKeysActDuringAChat) {
   StartAnsiCaller();
   ChatAtTheNextWait([](FakePlatform& p, int sleep) {
     if (sleep == 1) p.console.PressF(1);
-    if (sleep == 2) p.console.PressF(3);
+    if (sleep == 2) p.chat.keys.push_back(std::string{'\0', 59});  // F1
+    if (sleep == 3) p.console.PressF(3);
   });
   std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
-  EXPECT_EQ(DropLine(5), "35");
+  EXPECT_EQ(DropLine(5), "40");
   EXPECT_NE(host.line.sent.find("The SysOp is Returning you to VARN!!"), std::string::npos);
 }
 
