@@ -32,7 +32,8 @@ async function until(what, test, ms = 30000) {
 }
 
 function tmux(...args) {
-  return execFileSync('tmux', ['-L', tmuxSocket, '-f', '/dev/null', ...args], { encoding: 'utf8' });
+  return execFileSync('tmux', ['-L', tmuxSocket, '-f', '/dev/null', ...args],
+                      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
 function executableOnPath(name) {
