@@ -205,7 +205,9 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   // The beep, the message on the local console, the pauses.
   void ShowOnConsole(const EndRequest& end);
   Visit SaveOnce(ExitRun& run);
-  void ReleaseLine();
+  // leave: the bytes that put the caller's cursor below the door's last text.
+  void ReleaseLine(const std::string& leave);
+  std::string CursorBelowLastText();
   void RestoreConsole();
 
   // The caller's record saved; a slot that no longer holds the caller is

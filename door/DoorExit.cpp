@@ -42,6 +42,7 @@ DoorExit Door::Exit(WriteBack ownEnd) {
   ExitRun run{.End = State.End.Recorded() ? State.End.Take()
                                           : EndRequest{.Kind = EndKind::Quiet, .Back = ownEnd, .Cause = EndCause::Left}};
   run.Back = run.End.Back;
+  run.Leave = CursorBelowLastText();
   for (ExitStep step : ExitPlan) {
     if (RunExitStep(step, run).Flow() == Visit::Stay) continue;
     // A record written before the drop file's rewrite failed, say, still
@@ -77,7 +78,7 @@ Outcome<> Door::RunExitStep(ExitStep step, ExitRun& run) {
     case ExitStep::GameDirectory:
       return State.Run.ConfigLoaded ? fileStep([&] { ReturnToGameDirectory(); }) : Outcome<>();
     case ExitStep::ReleaseLine:
-      ReleaseLine();
+      ReleaseLine(run.Leave);
       return {};
     case ExitStep::RestoreConsole:
       RestoreConsole();
@@ -131,15 +132,31 @@ void Door::ReturnToGameDirectory() {
   DosChangeDirectory(directory);
 }
 
-void Door::ReleaseLine() {
+void Door::ReleaseLine(const std::string& leave) {
   if (!State.Run.PortOpened) return;
   Line& line = Host.GetLine();
   // The BBS's screen after us is drawn on the terminal as it found it:
-  // origin mode off, the whole screen scrolls. Nothing else is reset.
-  if (State.Run.TerminalSetUp) line.WriteText("\x1b[?6l\x1b[r");
+  // origin mode off, the whole screen scrolls. Nothing else is reset. Both
+  // home the cursor, so it goes back below our last text: the host's next
+  // line and the client's own "Connection closed" start on a line of their own.
+  if (State.Run.TerminalSetUp) line.WriteText("\x1b[?6l\x1b[r" + leave);
   line.Flush();
   line.ClosePort();
   State.Run.PortOpened = false;
+}
+
+// The local screen mirrors the caller's rows 1 to 24: the cursor's row, and
+// the next one (a line feed, which scrolls on a terminal of no more rows)
+// when text stands on it.
+std::string Door::CursorBelowLastText() {
+  const ScreenPosition at = Term.Screen.Cursor();
+  const VideoMemory& video = Host.Video();
+  bool blank = true;
+  for (int column = 1; column <= VideoMemory::Columns && blank; ++column) {
+    const uint8_t ch = video.CharAt(at.Row, column);
+    blank = ch == ' ' || ch == 0;
+  }
+  return "\x1b[" + std::to_string(at.Row) + ";1H" + (blank ? "" : "\r\n");
 }
 
 void Door::RestoreConsole() {

@@ -1,6 +1,8 @@
 #pragma once
 // The exit plan: its steps in the order they run, each once, and what one
 // way out carries from step to step.
+#include <string>
+
 #include "door/EndRequest.h"
 #include "door/StepPolicy.h"
 
@@ -31,4 +33,7 @@ struct ExitRun {
   WriteBack Back = WriteBack::Nothing;  // what the files still write back
   StepTries Tries = StepTries::FileAccess;
   bool SaveRun = false;  // the save runs once per way out
+  // Where the caller's cursor goes after the terminal's resets: taken before
+  // the local console alone shows the end.
+  std::string Leave{};
 };

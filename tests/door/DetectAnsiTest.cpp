@@ -127,6 +127,8 @@ struct WayOut {
   const char* Name;
   // How the visit ends: the shop's own way out, or Ended when the door met the end.
   std::function<Visit(Door&, FakePlatform&)> Take;
+  // What follows the resets: the cursor back on the row below the last text.
+  const char* Cursor;
 };
 
 // The door met the end: the step says so, and so does the visit.
@@ -141,6 +143,8 @@ class WayOutTest : public RemoteStartTest, public ::testing::WithParamInterface<
 
 constexpr char kTerminalReset[] = "\x1b[?6l\x1b[r";
 
+// Then the cursor goes back below the door's last text, which the resets
+// homed it away from.
 TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
   AnswerInSecond(1);
   ASSERT_FALSE(Start().has_value());
@@ -150,9 +154,10 @@ TEST_P(WayOutTest, ResetsTheScrollingRegionAndOriginModeLast) {
     return visit;
   });
   const std::string& sent = host.line.sent;
-  const size_t length = sizeof kTerminalReset - 1;
-  ASSERT_GE(sent.size(), length);
-  EXPECT_EQ(sent.find(kTerminalReset), sent.size() - length) << ::testing::PrintToString(sent);
+  const std::string last = kTerminalReset + std::string(GetParam().Cursor);
+  ASSERT_GE(sent.size(), last.size());
+  EXPECT_EQ(sent.find(kTerminalReset), sent.size() - last.size()) << ::testing::PrintToString(sent);
+  EXPECT_TRUE(sent.ends_with(last)) << ::testing::PrintToString(sent);
   EXPECT_TRUE(host.line.closed);
 }
 
@@ -167,23 +172,38 @@ INSTANTIATE_TEST_SUITE_P(
     Exits, WayOutTest,
     ::testing::Values(
         // The shop's visit ends its own way; the top of the program then writes back.
-        WayOut{"Leaving", [](Door&, FakePlatform&) { return Visit::LeaveShop; }},
+        WayOut{"Leaving", [](Door&, FakePlatform&) { return Visit::LeaveShop; }, "\x1b[1;1H"},
+        WayOut{"LeavingAfterLines",
+               [](Door& d, FakePlatform&) {
+                 for (int i = 0; i < 5; ++i) d.PrintInColor(7, 0, 0, "a line", LineEnd::NewLine);
+                 return Visit::LeaveShop;
+               },
+               "\x1b[6;1H"},
+        WayOut{"LeavingAtAPrompt",
+               [](Door& d, FakePlatform&) {
+                 d.PrintInColor(7, 0, 0, "Buy it? ", LineEnd::None);
+                 return Visit::LeaveShop;
+               },
+               "\x1b[1;1H\r\n"},
         WayOut{"AFatalError",
                [](Door& d, FakePlatform&) {
                  return EndedBy(d.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow());
-               }},
+               },
+               "\x1b[2;1H"},
         WayOut{"TimeExpired",
-               [](Door& d, FakePlatform&) { return EndedBy(d.TimeLimitExit(TimeLimit::Expired)); }},
+               [](Door& d, FakePlatform&) { return EndedBy(d.TimeLimitExit(TimeLimit::Expired)); }, "\x1b[2;1H"},
         WayOut{"TheSysopsF3",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(3);
                  return EndedBy(d.GetKey().Flow());
-               }},
+               },
+               "\x1b[2;1H"},
         WayOut{"TheSysopsF4",
                [](Door& d, FakePlatform& p) {
                  p.console.PressF(4);
                  return EndedBy(d.GetKey().Flow());
-               }}),
+               },
+               "\x1b[1;1H"}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return std::string(info.param.Name); });
 
 TEST_F(RemoteStartTest, FossilPortTakesItsOwnSpeedAndNoHandshake) {

@@ -111,4 +111,67 @@ TEST(TelnetClient, GetsColourMenuKeysWithoutEnterAndOneEcho) {
   world.ExpectPlayerFile(expected);
 }
 
+
+// How the caller leaves, in a pane of some height: the door's last screen,
+// and the text of it that must still be there once telnet has said its word.
+struct Leaving {
+  const char* Name;
+  int Lines;
+  bool SysopsF3;      // else the caller's R, through the credits
+  const char* Kept;   // a line of the door's last screen
+};
+
+void PrintTo(const Leaving& l, std::ostream* os) { *os << l.Name; }
+
+class LeavingInAPane : public testing::TestWithParam<Leaving> {};
+
+// The door's last bytes leave the cursor on a fresh line below its screen:
+// the client's "Connection closed by foreign host." stands on a line of its
+// own, the door's last screen untouched, whatever the pane's height.
+TEST_P(LeavingInAPane, TelnetsLastWordsStandOnALineOfTheirOwn) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  if (!TelnetInstalled()) GTEST_SKIP() << "telnet (Debian package inetutils-telnet) is not installed";
+  const Leaving& c = GetParam();
+  ShopWorld world;
+  Listener listener;
+  ASSERT_NE(listener.port, 0);
+  TmuxPanes panes;
+  panes.Start("caller", {"telnet", "127.0.0.1", std::to_string(listener.port)}, 80, c.Lines);
+  int line = listener.Accept(seconds(15));
+  ASSERT_GE(line, 0) << "telnet did not connect\n" << panes.Text("caller");
+  pid_t door = ForkOnLine(line, -1, [&] { ExecProgram(PawnshopBinary(), world.fixture.Args(1), world.fixture.Root); });
+  close(line);
+  PtyProcess reaper(door, -1);
+  ASSERT_TRUE(panes.WaitForText("caller", "Press any key to continue")) << panes.Text("caller");
+  panes.Keys("caller", "Space");
+  ASSERT_TRUE(panes.WaitForText("caller", "eturn to VARN")) << panes.Text("caller");
+  if (c.SysopsF3) {
+    panes.Start("sysop", {AdminBinary(), "watch", world.fixture.DoorDir, "1"}, 80, 26);
+    ASSERT_TRUE(panes.WaitForText("sysop", "eturn to VARN")) << panes.Text("sysop");
+    panes.Keys("sysop", "F3");
+  } else {
+    panes.Keys("caller", "r");
+  }
+  EXPECT_EQ(reaper.WaitExit(seconds(30)), std::optional<int>(0));
+  const std::string closed = "Connection closed by foreign host.";
+  ASSERT_TRUE(panes.WaitForText("caller", closed)) << panes.Text("caller");
+  const std::vector<std::string> lines = panes.Lines("caller");
+  auto lineOf = [&](const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  const int closedAt = lineOf(closed), keptAt = lineOf(c.Kept);
+  ASSERT_GE(keptAt, 0) << "the door's last screen was overwritten\n" << panes.Text("caller");
+  EXPECT_GT(closedAt, keptAt) << panes.Text("caller");
+  std::string own = lines[static_cast<size_t>(closedAt)];
+  EXPECT_EQ(own.erase(own.find_last_not_of(' ') + 1), closed) << panes.Text("caller");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingInAPane,
+    testing::Values(Leaving{"ThroughTheCreditsIn25Lines", 25, false, "Pausing for five seconds"},
+                    Leaving{"ThroughTheCreditsIn24Lines", 24, false, "Pausing for five seconds"},
+                    Leaving{"BySysopsF3In24Lines", 24, true, "The SysOp is Returning you to VARN!!"}),
+    [](const testing::TestParamInfo<Leaving>& info) { return std::string(info.param.Name); });
 }  // namespace

@@ -18,6 +18,17 @@ namespace {
 
 constexpr char kTerminalReset[] = "\x1b[?6l\x1b[r";
 
+// The resets, then the cursor back on a row (and on to the next): the last
+// bytes of a visit with a terminal the probe set up.
+bool EndsWithTheReset(const std::string& received) {
+  size_t at = received.rfind(kTerminalReset);
+  if (at == std::string::npos) return false;
+  std::string rest = received.substr(at + std::string(kTerminalReset).size());
+  if (rest.ends_with("\r\n")) rest.resize(rest.size() - 2);
+  return rest.size() >= 5 && rest.starts_with("\x1b[") && rest.ends_with(";1H") &&
+         rest.find_first_not_of("0123456789", 2) == rest.size() - 3;
+}
+
 class Visit : public ::testing::Test {
  protected:
   Visit() : world([](PlayerRecord& bob) { bob.GoldOnHand = 300000000; }) {
@@ -154,7 +165,8 @@ TEST_F(Visit, APlainTextCallerGetsNoColourSequences) {
   // Between the probe's set-up and its reset at the end, no escape byte at all.
   size_t setup = received.find("\x1b[?6h");
   ASSERT_NE(setup, std::string::npos);
-  EXPECT_EQ(received.find('\x1b', setup + 5), received.size() - std::string(kTerminalReset).size());
+  EXPECT_EQ(received.find('\x1b', setup + 5), received.rfind(kTerminalReset));
+  EXPECT_TRUE(EndsWithTheReset(received));
   EXPECT_NE(received.find('\x0c'), std::string::npos) << "plain clear screen is a form feed";
 }
 
@@ -166,7 +178,7 @@ TEST_F(Visit, TheCallersTerminalIsLeftAsFound) {
     ASSERT_TRUE(caller.EnterShop());
     ASSERT_TRUE(caller.LeaveShop());
     std::string received = caller.process->Received();
-    EXPECT_TRUE(received.ends_with(kTerminalReset)) << ::testing::PrintToString(received.substr(received.size() - 40));
+    EXPECT_TRUE(EndsWithTheReset(received)) << ::testing::PrintToString(received.substr(received.size() - 40));
   }
   DropFileSetup d;
   d.PlayerNumber = ShopWorld::CallerRecord - 1;
@@ -179,8 +191,8 @@ TEST_F(Visit, TheCallersTerminalIsLeftAsFound) {
   ASSERT_TRUE(caller.Expect("Time expired! Terminating ..."));
   EXPECT_EQ(caller.WaitExit(), std::optional<int>(0));
   std::string received = caller.process->Received();
-  EXPECT_TRUE(received.ends_with(kTerminalReset)) << ::testing::PrintToString(received.substr(received.size() - 40));
-  EXPECT_EQ(received.find(kTerminalReset), received.size() - std::string(kTerminalReset).size());
+  EXPECT_TRUE(EndsWithTheReset(received)) << ::testing::PrintToString(received.substr(received.size() - 40));
+  EXPECT_EQ(received.find(kTerminalReset), received.rfind(kTerminalReset));
 }
 
 TEST_F(Visit, ASilentTerminalIsTreatedAsPlainText) {
