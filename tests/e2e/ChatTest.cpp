@@ -134,9 +134,20 @@ TEST_F(Chat, OpenedAndClosedFromWatchLeavesTheCallersScreenAsItWas) {
   std::this_thread::sleep_for(milliseconds(300));
   const std::vector<std::vector<Cell>> callerBefore = CallerRows(panes, "caller");
   const std::vector<std::vector<Cell>> sysopBefore = CallerRows(panes, "sysop");
-  EXPECT_NE(Row(panes, "sysop", 26).find("F1 +5 min  F2 -5 min  F3 back to VARN  F4 hang up  Ctrl-T chat"),
-            std::string::npos)
-      << panes.Text("sysop");
+  const std::string keysLine = "F1 +5 min  F2 -5 min  F3 back to VARN  F4 hang up  Ctrl-T chat  Ctrl-] detach";
+  EXPECT_NE(Row(panes, "sysop", 26).find(keysLine), std::string::npos) << panes.Text("sysop");
+  // With no line to spare, Ctrl-K shows the keys over the top row and takes them away.
+  panes.Start("exact", WatchWords(fixture), 80, 25);
+  ASSERT_TRUE(panes.WaitForText("exact", "(1 for all)\n12")) << panes.Text("exact");
+  EXPECT_EQ(panes.Text("exact").find(keysLine), std::string::npos) << panes.Text("exact");
+  panes.Keys("exact", "C-k");
+  auto keysOnTop = [&](const std::string&) { return Row(panes, "exact", 1).find(keysLine) != std::string::npos; };
+  EXPECT_TRUE(panes.WaitFor("exact", keysOnTop)) << panes.Text("exact");
+  panes.Keys("exact", "C-k");
+  auto noKeys = [&](const std::string& shown) { return shown.find(keysLine) == std::string::npos; };
+  EXPECT_TRUE(panes.WaitFor("exact", noKeys)) << panes.Text("exact");
+  panes.Keys("exact", "C-]");
+  EXPECT_EQ(panes.WaitExit("exact"), std::optional<int>(0)) << panes.Text("exact");
 
   panes.Keys("sysop", "C-t");
   ASSERT_TRUE(panes.WaitForText("caller", kChatTitle)) << panes.Text("caller");
