@@ -131,7 +131,8 @@ Visit Door::ReadConfiguration(const std::string& name) {
   const Visit parsed = RunStep(ProgramStep, parse).Flow();
   errorLog_.Locate(State.Config.FrameworkDirectory);
   if (parsed == Visit::Ended) return Visit::Ended;
-  read->File.Close();
+  // A close can fail too (EIO): a file step like the read, never an exception past the run.
+  if (RunStep(FileStep, [&] { read->File.Close(); }).Flow() == Visit::Ended) return Visit::Ended;
   players_.Locate(State.Config.GameDirectory + "PLAYER.DAT", State.Setup.LockBoundMs);
   dropFile_.Locate(State.Config.GameDirectory, State.Command.NodeNumber);
   if (!FileExists(players_.Path())) {

@@ -23,8 +23,7 @@ Outcome<std::vector<std::string>> DropFile::ReadLines() {
   std::string name = Path();
   Outcome<OpenLines> read =
       ReadBoundedLines(steps_, name, ResolvePath(name) + " NOT FOUND!!!, Terminating...", DropFileLines, DropFileMaxBytes);
-  if (!read) return Visit::Ended;
-  read->File.Close();
+  if (!read || steps_.RunStep(FileStep, [&] { read->File.Close(); }).Flow() == Visit::Ended) return Visit::Ended;
   return std::move(read->Lines);
 }
 

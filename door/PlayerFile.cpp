@@ -42,7 +42,7 @@ Outcome<PlayerFile::RecordRead> PlayerFile::ReadRecordAt(std::string& bytes) {
     file->Unlock(at, kRecordSize);
     return RecordRead::Done;
   });
-  if (result) file->Close();
+  if (result && steps_.RunStep(FileStep, [&] { file->Close(); }).Flow() == Visit::Ended) return Visit::Ended;
   return result;
 }
 
@@ -102,7 +102,8 @@ Outcome<bool> PlayerFile::WriteCallerSlot(std::string_view bytes, std::string_vi
     file->Unlock(at, kRecordSize);
     return caller;
   });
-  if (written) file->Close();
+  // A close's error may be the write's own, told late (NFS, quota).
+  if (written && steps_.RunStep(FileStep, [&] { file->Close(); }).Flow() == Visit::Ended) return Visit::Ended;
   return written;
 }
 
