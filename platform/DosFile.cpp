@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/DosFiles.h"
+#include "platform/FileCalls.h"
 #include "platform/ProcessEnded.h"
 
 namespace {
@@ -60,7 +61,7 @@ DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CurrentFileCalls().Close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     readBuffer_ = std::move(other.readBuffer_);
@@ -73,7 +74,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CurrentFileCalls().Close(fd_);
 }
 
 DosFile DosFile::Open(std::string_view dosPath, OpenMode mode) {
@@ -81,19 +82,19 @@ DosFile DosFile::Open(std::string_view dosPath, OpenMode mode) {
   file.path_ = ResolvePath(dosPath);
   if (file.path_.empty()) throw RuntimeError(ErrorNumber::BadFileName);
   // O_NONBLOCK so that a FIFO cannot stall the open; cleared right after.
-  int fd = ::open(file.path_.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+  int fd = CurrentFileCalls().Open(file.path_.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) {
     int err = errno;
     // ELOOP: a link in the last part; ENXIO: a FIFO or socket nobody serves.
     struct stat st;
-    if ((err == ELOOP || err == ENXIO || err == EISDIR) && lstat(file.path_.c_str(), &st) == 0 &&
+    if ((err == ELOOP || err == ENXIO || err == EISDIR) && CurrentFileCalls().StatPath(file.path_.c_str(), &st, false) == 0 &&
         !S_ISREG(st.st_mode))
       ThrowNotAFile(file.path_, st.st_mode);
     ThrowDosError(err, file.path_, "opening " + file.path_ + Purpose(mode));
   }
   file.fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) ThrowDosError(errno, file.path_, "looking at " + file.path_);
+  if (CurrentFileCalls().StatOpen(fd, &st) != 0) ThrowDosError(errno, file.path_, "looking at " + file.path_);
   if (!S_ISREG(st.st_mode)) ThrowNotAFile(file.path_, st.st_mode);
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -107,7 +108,7 @@ DosFile DosFile::CreateUnique(std::string_view dosPath) {
   DosFile file;
   for (int k = 0;; ++k) {
     std::string path = k == 0 ? base : base + "-" + std::to_string(k);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = CurrentFileCalls().Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       file.fd_ = fd;
       file.path_ = path;
@@ -142,19 +143,19 @@ int DosFile::RemoveUniqueLeftovers(std::string_view dosPath) {
   size_t slash = path.rfind('/');
   if (path.empty() || slash == std::string::npos) return 0;
   std::string folder = slash == 0 ? "/" : path.substr(0, slash), base = path.substr(slash + 1);
-  DIR* dir = opendir(folder.c_str());
+  DIR* dir = CurrentFileCalls().OpenFolder(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = CurrentFileCalls().ReadFolder(dir)) {
     pid_t maker = MakerOf(entry->d_name, base);
     if (maker == 0 || maker == getpid() || !ProcessHasEnded(maker)) continue;
     struct stat st;
     // Only the regular files it makes; unlinkat never follows a link.
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+    if (CurrentFileCalls().StatInFolder(dirfd(dir), entry->d_name, &st) == 0 && S_ISREG(st.st_mode) &&
+        CurrentFileCalls().UnlinkInFolder(dirfd(dir), entry->d_name) == 0)
       ++removed;
   }
-  closedir(dir);
+  CurrentFileCalls().CloseFolder(dir);
   return removed;
 }
 
@@ -162,13 +163,14 @@ void DosFile::TakeModeAndOwnerOf(std::string_view dosPath) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   std::string path = ResolvePath(dosPath);
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) ThrowDosError(errno, path, "looking at " + path);
+  if (CurrentFileCalls().StatPath(path.c_str(), &st, false) != 0) ThrowDosError(errno, path, "looking at " + path);
   if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, st.st_mode);
   // Owner and group first: a change of owner may clear set-id bits. Only
   // root may give a file away; a member of the group may still set that.
-  if (fchown(fd_, st.st_uid, st.st_gid) != 0 && fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+  if (CurrentFileCalls().ChangeOwner(fd_, st.st_uid, st.st_gid) != 0 &&
+      CurrentFileCalls().ChangeOwner(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
   }
-  if (fchmod(fd_, st.st_mode & 07777) != 0) ThrowDosError(errno, path_, "giving " + path_ + " the mode of " + path);
+  if (CurrentFileCalls().ChangeMode(fd_, st.st_mode & 07777) != 0) ThrowDosError(errno, path_, "giving " + path_ + " the mode of " + path);
 }
 
 void DosFile::ThrowCorrupt(const std::string& what) const {
@@ -186,7 +188,7 @@ bool DosFile::FillBuffer() {
   // One byte past the limit is enough to know the file is too long.
   if (readLimit_ >= 0) want = static_cast<size_t>(std::min<int64_t>(want, readLimit_ - bytesRead_ + 1));
   ssize_t n;
-  do n = ::read(fd_, chunk, want);
+  do n = CurrentFileCalls().Read(fd_, chunk, want);
   while (n < 0 && errno == EINTR);
   if (n < 0) ThrowDosError(errno, path_, "reading " + path_);
   if (n == 0) {
@@ -228,7 +230,7 @@ std::string DosFile::ReadLine() {
 void DosFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t n = CurrentFileCalls().Write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
     if (n < 0) ThrowDosError(errno, path_, "writing " + path_);
@@ -240,7 +242,7 @@ void DosFile::Write(std::string_view bytes) {
 void DosFile::WriteAt(int64_t offset, std::string_view bytes) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   while (!bytes.empty()) {
-    ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), offset);
+    ssize_t n = CurrentFileCalls().WriteAt(fd_, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
     if (n < 0) ThrowDosError(errno, path_, "writing " + path_);
@@ -261,7 +263,7 @@ void DosFile::WriteWholeAt(int64_t offset, std::string_view bytes) {
     } catch (const RuntimeError&) {
     }
     // Cutting back can only fail where nothing was added.
-    if (Length() > length && ::ftruncate(fd_, length) != 0) {
+    if (Length() > length && CurrentFileCalls().Truncate(fd_, length) != 0) {
     }
     throw;
   }
@@ -272,7 +274,7 @@ std::string DosFile::ReadAt(int64_t offset, size_t length) {
   std::string bytes(length, '\0');
   size_t got = 0;
   while (got < length) {
-    ssize_t n = ::pread(fd_, bytes.data() + got, length - got, offset + static_cast<int64_t>(got));
+    ssize_t n = CurrentFileCalls().ReadAt(fd_, bytes.data() + got, length - got, offset + static_cast<int64_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);
     if (n < 0) ThrowDosError(errno, path_, "reading " + path_);
@@ -286,19 +288,21 @@ std::string DosFile::ReadAt(int64_t offset, size_t length) {
 int64_t DosFile::Length() {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowDosError(errno, path_, "looking at " + path_);
+  if (CurrentFileCalls().StatOpen(fd_, &st) != 0) ThrowDosError(errno, path_, "looking at " + path_);
   return st.st_size;
 }
 
 void DosFile::Sync() {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   // Devices cannot be synced (EINVAL); there is nothing to lose on them.
-  if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowDosError(errno, path_, "flushing " + path_ + " to the disk");
+  if (CurrentFileCalls().Sync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowDosError(errno, path_, "flushing " + path_ + " to the disk");
 }
 
 bool DosFile::StillAt(std::string_view dosPath) const {
   struct stat open {}, named {};
-  if (fd_ < 0 || fstat(fd_, &open) != 0 || stat(ResolvePath(dosPath).c_str(), &named) != 0) return false;
+  if (fd_ < 0 || CurrentFileCalls().StatOpen(fd_, &open) != 0 ||
+      CurrentFileCalls().StatPath(ResolvePath(dosPath).c_str(), &named, true) != 0)
+    return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -311,5 +315,5 @@ void DosFile::Close() {
   readLimit_ = -1;
   bytesRead_ = 0;
   // A late write error (NFS, quota) shows only here; EINTR still closed it.
-  if (::close(fd) != 0 && errno != EINTR) ThrowDosError(errno, path_, "closing " + path_);
+  if (CurrentFileCalls().Close(fd) != 0 && errno != EINTR) ThrowDosError(errno, path_, "closing " + path_);
 }

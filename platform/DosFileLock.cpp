@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/DosFiles.h"
+#include "platform/FileCalls.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool DosFile::TryLock(int64_t offset, int64_t length, bool exclusive) {
   if (fd_ < 0) throw RuntimeError(ErrorNumber::BadFileNameOrNumber);
   while (true) {
     struct flock lock = Range(exclusive ? F_WRLCK : F_RDLCK, offset, length);
-    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    if (CurrentFileCalls().SetLock(fd_, &lock) == 0) return true;
     int err = errno;
     if (err == EINTR) continue;
     if (err == EBADF) throw RuntimeError(ErrorNumber::BadFileMode);  // write lock on a read-only file
@@ -72,7 +73,7 @@ bool DosFile::TryLock(int64_t offset, int64_t length, bool exclusive) {
 void DosFile::Unlock(int64_t offset, int64_t length) {
   if (fd_ < 0) return;
   struct flock lock = Range(F_UNLCK, offset, length);
-  while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+  while (CurrentFileCalls().SetLock(fd_, &lock) != 0) {
     if (errno != EINTR) ThrowDosError(errno, path_, "unlocking " + path_);
   }
 }

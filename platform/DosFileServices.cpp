@@ -6,23 +6,24 @@
 #include <unistd.h>
 
 #include "platform/DosFiles.h"
+#include "platform/FileCalls.h"
 
 bool DosFileExists(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0;
+  return !path.empty() && CurrentFileCalls().StatPath(path.c_str(), &st, true) == 0;
 }
 
 void DosDelete(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
-  if (unlink(path.c_str()) != 0) ThrowDosError(errno, path, "deleting " + path);
+  if (CurrentFileCalls().Unlink(path.c_str()) != 0) ThrowDosError(errno, path, "deleting " + path);
 }
 
 void DosRename(std::string_view from, std::string_view to) {
   std::string source = ResolvePath(from);
   std::string target = ResolvePath(to);
   // rename(2) replaces the target in one step: no moment without the file.
-  if (rename(source.c_str(), target.c_str()) != 0) {
+  if (CurrentFileCalls().Rename(source.c_str(), target.c_str()) != 0) {
     int err = errno;
     // ENOENT with the source present means the target's directory is missing.
     std::string doing = "renaming " + source + " to " + target;
@@ -34,7 +35,7 @@ void DosRename(std::string_view from, std::string_view to) {
 void DosChangeDirectory(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
   if (path.empty()) throw RuntimeError(ErrorNumber::PathNotFound);
-  if (chdir(path.c_str()) != 0) {
+  if (CurrentFileCalls().ChangeDirectory(path.c_str()) != 0) {
     if (errno == ENOENT)
       throw RuntimeError(ErrorNumber::PathNotFound, "run-time error 76 (" + path + ")",
                          "changing into the folder " + path + ": no such folder");
@@ -44,6 +45,6 @@ void DosChangeDirectory(std::string_view dosPath) {
 
 std::string DosCurrentDirectory() {
   char buffer[PATH_MAX];
-  if (!getcwd(buffer, sizeof buffer) || buffer[0] != '/') return {};
+  if (!CurrentFileCalls().CurrentDirectory(buffer, sizeof buffer) || buffer[0] != '/') return {};
   return buffer;
 }

@@ -4,11 +4,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/DosFiles.h"
+#include "platform/FileCalls.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  return CurrentFileCalls().StatPath(path.c_str(), &st, false) == 0;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -28,14 +28,16 @@ std::string Join(const std::string& dir, const std::string& name) {
 // The entry of `dir` that equals `name` but for ASCII case; the
 // alphabetically first when several do, so the choice is stable.
 bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+  FileCalls& calls = CurrentFileCalls();
+  DIR* d = calls.OpenFolder(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   bool any = false;
-  while (dirent* e = readdir(d.get())) {
+  while (dirent* e = calls.ReadFolder(d)) {
     if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
     if (!any || found.compare(e->d_name) > 0) found = e->d_name;
     any = true;
   }
+  calls.CloseFolder(d);
   return any;
 }
 

@@ -12,24 +12,6 @@ const char kTurnedAway[] =
     "and you are sure the shop will be back then.\r\n \r\n[Press any key to continue]\r\n";
 const char kIntro[] = "    You follow a dirt path outside of town, knowing that it will take\r\n";
 
-// One run of the program for the caller, from start-up to the exit.
-struct ProgramRun {
-  explicit ProgramRun(const ShopFiles& files) {
-    door.Prepare({.CommandLine = "/CP" + files.DoorDir + " /N1", .LockBoundMs = 5});
-    host.line.available = "\x1b[1;1R";
-  }
-  std::optional<DoorExit> Run(std::string_view keys) {
-    for (char c : keys) host.line.Type(std::string(1, c));
-    return door.RunVisit([&] { return shop.Run(); });
-  }
-  std::string Screen() const { return WithoutSequences(host.line.sent); }
-
-  FakePlatform host;
-  Door door{host};
-  std::deque<float> draws{0.1f, 0.3f, 0.5f, 0.7f};
-  Shop shop{door, std::make_unique<ScriptedRandom>(draws)};
-};
-
 class EntryTest : public ::testing::Test {
  protected:
   EntryTest() : savedCwd_(std::filesystem::current_path()) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <string>
@@ -38,6 +39,25 @@ float StockDraw(int item);
 std::string WithoutSequences(std::string_view bytes);
 // How often a text appears (overlapping ones counted).
 size_t Occurrences(std::string_view haystack, std::string_view needle);
+
+// One run of the program for the caller, from start-up to the exit, as main
+// runs it: the caller's keys are typed one per wait.
+struct ProgramRun {
+  explicit ProgramRun(const ShopFiles& files) {
+    door.Prepare({.CommandLine = "/CP" + files.DoorDir + " /N1", .LockBoundMs = 5});
+    host.line.available = "\x1b[1;1R";
+  }
+  std::optional<DoorExit> Run(std::string_view keys) {
+    for (char c : keys) host.line.Type(std::string(1, c));
+    return door.RunVisit([&] { return shop.Run(); });
+  }
+  std::string Screen() const { return WithoutSequences(host.line.sent); }
+
+  FakePlatform host;
+  Door door{host};
+  std::deque<float> draws{0.1f, 0.3f, 0.5f, 0.7f};
+  Shop shop{door, std::make_unique<ScriptedRandom>(draws)};
+};
 
 class ShopTest : public ::testing::Test {
  protected:
