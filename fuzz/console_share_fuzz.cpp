@@ -1,13 +1,18 @@
-// Whatever a client may send on a node's console socket, in pieces of any
-// size, against the door's real socket code: the door takes only keys of one
-// byte or of 0 and a scan code, keeps at most its bound of clients and keys,
-// lets every client go once it hangs up, and sends only well-formed messages
-// whose rows and cursor fit the screen.
+// Whatever clients may do on a node's console socket, against the door's real
+// socket code. The input is a script of steps (see Step below), so that
+// well-formed requests, several clients at once, hang-ups and screen changes
+// all come within reach of short inputs; raw bytes still go in as any size.
+// The door takes only keys of one byte or of 0 and a scan code, keeps at most
+// its bound of clients and keys, lets every client go once it hangs up, sends
+// only well-formed messages whose rows and cursor fit the screen, and a
+// watcher that reads what it is sent sees the screen the door shows.
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +21,8 @@
 #include "platform/LocalSocket.h"
 
 namespace {
+
+constexpr int kClients = ConsoleShare::MaxClients + 2;  // past the door's bound
 
 struct Node {
   VideoMemory video;
@@ -38,38 +45,141 @@ struct Node {
   }
 };
 
-void CheckWhatTheDoorSent(int fd) {
-  ShareMessageReader reader(ShareProtocol::MaxDoorPayload);
-  char buffer[8192];
-  ssize_t n;
-  while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) reader.Feed(std::string_view(buffer, n));
-  ShareMessage m;
-  VideoMemory copy;
-  ShareMessageReader::Result r;
-  while ((r = reader.Next(m)) == ShareMessageReader::Result::Message) {
-    const std::string_view known = "HRCNEX";
-    Require(known.find(m.Type) != std::string_view::npos, "a known message type");
-    if (m.Type == ShareProtocol::Row) Require(ApplyRow(m.Payload, copy), "a row that fits");
-    if (m.Type == ShareProtocol::Cursor) Require(ApplyCursor(m.Payload, copy), "a cursor on the screen");
+// One client's end: what the door sent it, taken apart as it arrives.
+struct Client {
+  int Fd = -1;
+  bool Hello = false;   // attached: the door said hello
+  bool Closed = false;  // the door closed its end
+  ShareMessageReader Reader{ShareProtocol::MaxDoorPayload};
+  VideoMemory Copy;
+
+  // Reads what is there; false once nothing more came.
+  bool Read() {
+    char buffer[8192];
+    ssize_t n = recv(Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    // A door that dropped the client may reset the connection instead of ending it.
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Closed = true;
+    if (n <= 0) return false;
+    Reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    ShareMessage m;
+    ShareMessageReader::Result r;
+    while ((r = Reader.Next(m)) == ShareMessageReader::Result::Message) {
+      Require(std::string_view("HRCNEX").find(m.Type) != std::string_view::npos, "a known message type");
+      if (m.Type == ShareProtocol::Hello) Hello = true;
+      if (m.Type == ShareProtocol::Row) Require(ApplyRow(m.Payload, Copy), "a row that fits");
+      if (m.Type == ShareProtocol::Cursor) Require(ApplyCursor(m.Payload, Copy), "a cursor on the screen");
+    }
+    Require(r == ShareMessageReader::Result::NeedMore, "no bad framing from the door");
+    return true;
   }
-  Require(r == ShareMessageReader::Result::NeedMore, "no bad framing from the door");
+  void HangUp() {
+    if (Fd >= 0) close(Fd);
+    Fd = -1;
+  }
+};
+
+// Reads the input's bytes in order; zeros once it runs out.
+struct Script {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  bool More() const { return at < size; }
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  std::string Bytes(size_t n) {
+    n = std::min(n, size - at);
+    std::string s(reinterpret_cast<const char*>(data + at), n);
+    at += n;
+    return s;
+  }
+};
+
+enum Step : uint8_t {
+  Connect,      // a new client
+  Request,      // a well-formed message: [client] [type] [length] [payload]
+  Raw,          // [client] [length] [bytes] as they are
+  HangUp,       // [client]
+  ShutWriting,  // [client] sends nothing more but still reads
+  Draw,         // [row] [column] [character] [attribute], then published
+  Pump,         // the door serves its sockets once
+  Describe,     // [minutes] [length] [name]: what a status request answers
+  ReadAll,      // [client] reads everything the door has for it, and compares
+  StepCount
+};
+
+void Send(Client& c, const std::string& bytes) {
+  if (c.Fd >= 0) static_cast<void>(send(c.Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT));
+}
+
+// A watcher the door still serves, once it has read all, has the door's screen.
+void ReadAndCompare(Node& node, Client& c) {
+  if (c.Fd < 0) return;
+  for (int round = 0; round < 4; ++round) {
+    node.Pump();
+    while (c.Read()) {
+    }
+  }
+  if (c.Hello && !c.Closed)
+    Require(c.Copy.Bytes == node.video.Bytes, "a watcher sees the screen the door shows");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Node node;
-  if (size == 0) return 0;
-  size_t piece = data[0] % 64 + 1;
-  int fd = ConnectInFolder(node.folder, ConsoleSocketName(1));
-  Require(fd >= 0, "the door's socket takes a connection");
-  node.Pump();
-  for (size_t at = 1; at < size; at += piece) {
-    size_t length = std::min(piece, size - at);
-    if (send(fd, data + at, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) break;  // dropped already
-    node.Pump();
-    node.video.Put(1 + at % VideoMemory::Rows, 1, static_cast<uint8_t>(at), 7);
-    node.share.Publish();
+  std::array<Client, kClients> clients;
+  Script script{data, size};
+  auto client = [&]() -> Client& { return clients[script.Byte() % kClients]; };
+  while (script.More()) {
+    switch (script.Byte() % StepCount) {
+      case Connect:
+        // The door takes what waits first: a connect to a full backlog would block.
+        node.Pump();
+        for (Client& c : clients) {
+          if (c.Fd >= 0) continue;
+          c = Client{};
+          c.Fd = ConnectInFolder(node.folder, ConsoleSocketName(1));
+          Require(c.Fd >= 0, "the door's socket takes a connection");
+          break;
+        }
+        break;
+      case Request: {
+        Client& c = client();
+        char type = "ASKK"[script.Byte() % 4];
+        Send(c, EncodeShareMessage(type, script.Bytes(script.Byte() % (ShareProtocol::MaxRequestPayload + 2))));
+        break;
+      }
+      case Raw: {
+        Client& c = client();
+        Send(c, script.Bytes(script.Byte()));
+        break;
+      }
+      case HangUp:
+        client().HangUp();
+        break;
+      case ShutWriting: {
+        Client& c = client();
+        if (c.Fd >= 0) shutdown(c.Fd, SHUT_WR);
+        break;
+      }
+      case Draw: {
+        int row = 1 + script.Byte() % VideoMemory::Rows, column = 1 + script.Byte() % VideoMemory::Columns;
+        uint8_t character = script.Byte();
+        node.video.Put(row, column, character, script.Byte());
+        node.share.Publish();
+        break;
+      }
+      case Pump:
+        node.Pump();
+        break;
+      case Describe: {
+        int minutes = script.Byte() - 128;
+        node.share.Describe(script.Bytes(script.Byte() % 64), minutes);
+        break;
+      }
+      case ReadAll:
+        ReadAndCompare(node, client());
+        break;
+    }
     Require(node.share.Clients() <= ConsoleShare::MaxClients, "clients within the bound");
   }
   node.Pump();
@@ -80,8 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++keys;
   }
   Require(keys <= static_cast<int>(ConsoleShare::MaxQueuedKeys), "keys within the bound");
-  CheckWhatTheDoorSent(fd);
-  close(fd);
+  for (Client& c : clients) {
+    ReadAndCompare(node, c);
+    c.HangUp();
+  }
   for (int i = 0; i < 20 && node.share.Clients() > 0; ++i) node.Pump();
   Require(node.share.Clients() == 0, "a client that hung up is let go");
   return 0;

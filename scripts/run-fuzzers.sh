@@ -4,9 +4,11 @@
 # a target finds a crash. Prints one line per target: executions, coverage
 # at the start and the end, and when the last new coverage was found.
 #
-# FUZZ_KEEP=1 then merges what the run found into fuzz/corpus/<target>:
-# only inputs that add coverage are kept (libFuzzer's -merge=1), so the
-# corpus grows from longer runs without growing from repetition.
+# FUZZ_KEEP=1 then merges the corpus and what the run found into a new
+# fuzz/corpus/<target>: the fewest inputs that keep all their coverage
+# (libFuzzer's -merge=1 into an empty folder), so the corpus grows from
+# longer runs without growing from repetition. A fuzz/<target>.dict is
+# given to its target.
 # FUZZ_JOBS limits how many targets run at the same time (default: all).
 set -euo pipefail
 build=${1:-build-fuzz}
@@ -30,11 +32,21 @@ run_one() {
   log="$out/$name.log"
   mkdir -p "$corpus"
   rm -rf "$work" && mkdir -p "$work"
-  local status=0
-  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/$name-" \
+  local status=0 dict=()
+  # A target's dictionary, where it has one, gives it the tokens its input is made of.
+  [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/$name-" "${dict[@]}" \
     "$work" "$corpus" 2>&1 | stamp >"$log" || status=$?
   if [ "$status" -eq 0 ] && [ "$keep" = 1 ]; then
-    "$target" -merge=1 "$corpus" "$work" >"$out/$name.merge.log" 2>&1 || status=$?
+    # The kept corpus and the run's finds merged afresh: the fewest inputs
+    # that give their coverage, so the corpus stays small as it deepens.
+    local merged="$out/$name.merged"
+    rm -rf "$merged" && mkdir -p "$merged"
+    if "$target" -merge=1 "$merged" "$corpus" "$work" >"$out/$name.merge.log" 2>&1; then
+      rm -rf "$corpus" && mv "$merged" "$corpus"
+    else
+      status=1
+    fi
   fi
   rm -rf "$work"
   return "$status"
