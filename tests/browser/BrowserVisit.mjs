@@ -3,7 +3,8 @@
 // a demo's node 1. Every screen of a visit must stand in the browser's
 // terminal where it stands on the door's local screen (pawnshop-admin watch
 // in a tmux pane), the tip's banner in its UTF-8 shades; a deposit is typed
-// with a Backspace. Closing the tab hangs up.
+// with a Backspace, and the page's own line after the door has gone lands
+// below the door's last screen. Closing the tab hangs up.
 //   node BrowserVisit.mjs DOOR ADMIN PAGE_DIR
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -154,11 +155,17 @@ async function visit() {
   }
   assert.ok(sawShades, "the tip's banner was not drawn in its four shades");
 
-  // The door leaves and the page says the connection closed.
-  await until('the connection closed', async () => {
+  // The door leaves; the page then writes its own line where the cursor is,
+  // which must be below the door's last screen, not over it.
+  const last = await until('the connection closed', async () => {
     const r = await browserRows(page);
-    return r.some((l) => l.includes('[Connection closed]'));
+    return r.some((l) => l.includes('[Connection closed]')) && r;
   }, 40000);
+  const closedAt = last.findIndex((l) => l.includes('[Connection closed]'));
+  const doorRows = last.map((l, i) => (i !== closedAt && l ? i : -1)).filter((i) => i >= 0);
+  assert.equal(last[closedAt], '[Connection closed]', `not on a line of its own\n${numbered(last)}`);
+  assert.ok(closedAt > Math.max(...doorRows), `over the door's last screen\n${numbered(last)}`);
+  assert.ok(last.some((l) => l.includes('Pausing for five seconds')), `the credits are gone\n${numbered(last)}`);
 
   assert.equal(bankGold(), bankBefore + 10, 'the deposit typed as 15, Backspace, 0');
 
