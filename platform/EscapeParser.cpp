@@ -19,8 +19,8 @@ bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 void EscapeSequence::Clear(Kind kind) {
   kind_ = kind;
   final_ = privateMarker_ = 0;
-  tooManyIntermediates_ = paramsFull_ = false;
-  intermediateCount_ = paramByteCount_ = paramCount_ = 0;
+  tooManyIntermediates_ = false;
+  intermediateCount_ = paramByteCount_ = 0;
 }
 
 void EscapeSequence::Collect(uint8_t intermediate) {
@@ -31,19 +31,24 @@ void EscapeSequence::Collect(uint8_t intermediate) {
 // Only the first parameter byte can be a private marker: the states see to it.
 void EscapeSequence::ParamByte(uint8_t byte) {
   if (paramByteCount_ < MaxParamBytes) paramBytes_[paramByteCount_++] = static_cast<char>(byte);
-  if (IsPrivateMarker(byte)) {
-    privateMarker_ = byte;
-    return;
-  }
-  if (paramCount_ == 0) params_[paramCount_++] = kMissing;
-  if (byte == ';') {
-    if (paramCount_ < MaxParams) params_[paramCount_++] = kMissing;
-    else paramsFull_ = true;
-    return;
-  }
-  if (paramsFull_) return;
-  int32_t& value = params_[paramCount_ - 1];
-  value = std::min<int32_t>((value == kMissing ? 0 : value) * 10 + (byte - '0'), MaxParamValue);
+  if (IsPrivateMarker(byte)) privateMarker_ = byte;
+}
+
+size_t EscapeSequence::ParamCount() const {
+  const std::string_view bytes = ParamBytes().substr(privateMarker_ ? 1 : 0);
+  if (bytes.empty()) return 0;
+  return std::min<size_t>(MaxParams, 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.end(), ';')));
+}
+
+int EscapeSequence::Param(size_t index, int missing) const {
+  if (index >= ParamCount()) return missing;
+  std::string_view bytes = ParamBytes().substr(privateMarker_ ? 1 : 0);
+  for (size_t skipped = 0; skipped < index; ++skipped) bytes.remove_prefix(bytes.find(';') + 1);
+  const std::string_view digits = bytes.substr(0, bytes.find(';'));
+  if (digits.empty()) return missing;
+  int value = 0;
+  for (char digit : digits) value = std::min(value * 10 + (digit - '0'), MaxParamValue);
+  return value;
 }
 
 void EscapeParser::Feed(std::string_view bytes, EscapeSequenceHandler& handler) {
@@ -51,7 +56,7 @@ void EscapeParser::Feed(std::string_view bytes, EscapeSequenceHandler& handler) 
 }
 
 void EscapeParser::Feed(uint8_t byte, EscapeSequenceHandler& handler) {
-  if (Anywhere(byte, handler)) return;
+  if ((byte < 0x20 || byte >= 0x80) && Anywhere(byte, handler)) return;
   switch (state_) {
     case State::Ground: GroundByte(byte, handler); break;
     case State::Escape: EscapeByte(byte, handler); break;

@@ -20,7 +20,7 @@ class EscapeSequence {
   static constexpr size_t MaxParams = 16;        // further parameters are dropped
   static constexpr int MaxParamValue = 65535;    // a larger number is held at it
   static constexpr size_t MaxIntermediates = 2;  // a sequence with more is ignored whole
-  static constexpr size_t MaxParamBytes = 64;    // the parameter string kept as it came
+  static constexpr size_t MaxParamBytes = 128;   // the parameter string kept; the rest ignored
 
   enum class Kind : uint8_t { Escape, Csi };
 
@@ -31,15 +31,13 @@ class EscapeSequence {
   uint8_t PrivateMarker() const { return privateMarker_; }
   // The parameter bytes (digits, ';', the private marker) as they came.
   std::string_view ParamBytes() const { return {paramBytes_.data(), paramByteCount_}; }
-  size_t ParamCount() const { return paramCount_; }
+  // Read from the parameter string when asked: most users never ask.
+  size_t ParamCount() const;
   // Parameter `index` (from 0), or `missing` when it was empty or not given.
-  int Param(size_t index, int missing) const {
-    return index < paramCount_ && params_[index] != kMissing ? params_[index] : missing;
-  }
+  int Param(size_t index, int missing) const;
 
  private:
   friend class EscapeParser;
-  static constexpr int32_t kMissing = -1;
 
   void Clear(Kind kind);
   void Collect(uint8_t intermediate);
@@ -49,13 +47,10 @@ class EscapeSequence {
   uint8_t final_ = 0;
   uint8_t privateMarker_ = 0;
   bool tooManyIntermediates_ = false;
-  bool paramsFull_ = false;
   std::array<char, MaxIntermediates> intermediates_{};
   size_t intermediateCount_ = 0;
   std::array<char, MaxParamBytes> paramBytes_{};
   size_t paramByteCount_ = 0;
-  std::array<int32_t, MaxParams> params_{};
-  size_t paramCount_ = 0;
 };
 
 // What the parser hands on; it owns none of it.

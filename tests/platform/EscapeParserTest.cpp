@@ -130,4 +130,19 @@ TEST(EscapeParserTest, StatesAndAbandon) {
   EXPECT_EQ(transcript.events, std::vector<std::string>{"text:F"});
 }
 
+// A user's own default stands in for an empty or missing parameter.
+TEST(EscapeParserTest, ParametersWithADefault) {
+  struct Last : EscapeSequenceHandler {
+    void Print(uint8_t) override {}
+    void Execute(uint8_t) override {}
+    void Dispatch(const EscapeSequence& s) override {
+      for (size_t i = 0; i <= s.ParamCount(); ++i) params.push_back(s.Param(i, 1));
+    }
+    std::vector<int> params;
+  } last;
+  EscapeParser parser(C1::Text);
+  parser.Feed("\x1b[12;;3H", last);
+  EXPECT_EQ(last.params, (std::vector<int>{12, 1, 3, 1}));
+}
+
 }  // namespace
