@@ -15,6 +15,8 @@ struct KeyCase {
   std::deque<std::string> Said;
 };
 
+void PrintTo(const KeyCase& keyCase, std::ostream* out) { *out << keyCase.Name; }
+
 class ChatKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(ChatKeys, MakeTheLineSaid) {
