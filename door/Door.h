@@ -27,7 +27,7 @@ class ChatScreen;
 
 // What the exit leaves: the process's code (always 0), and whether the
 // caller's data was written back.
-struct DoorExit {
+struct ExitReport {
   int Code = 0;
   int Flag = 0;  // 1 when the caller's data was written back
   EndCause Cause = EndCause::Left;
@@ -46,45 +46,35 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   // What the program hands the door before StartDoor; each call replaces
   // the whole of it.
   void Prepare(DoorSetup setup);
-  const DoorSetup& Setup() const { return State.Setup; }
+  const DoorSetup& Setup() const { return state_.Setup; }
 
   // What the run stands at, to be read: the command line as parsed, the
   // caller's minutes as last counted, the caller's line as it was opened
   // (none when it was not), and the end met and not yet taken by the exit.
-  const CommandLineValues& Command() const { return State.Command; }
-  int16_t TimeLeft() const { return State.Time.Left(); }
+  const CommandLineValues& Command() const { return state_.Command; }
+  int16_t TimeLeft() const { return state_.Time.Left(); }
   std::optional<LineSettings> OpenedPort() const {
-    return State.Run.PortOpened ? std::optional<LineSettings>(State.Port) : std::nullopt;
+    return state_.Run.PortOpened ? std::optional<LineSettings>(state_.Port) : std::nullopt;
   }
-  const std::optional<EndRequest>& RecordedEnd() const { return State.End.Recorded(); }
+  const std::optional<EndRequest>& RecordedEnd() const { return state_.End.Recorded(); }
   // The caller's record as the visit has changed it so far.
-  PlayerRecord& Player() { return players_.Record(); }
-  const PlayerRecord& Player() const { return players_.Record(); }
+  PlayerRecord& Player() { return callerRecord_.Record(); }
+  const PlayerRecord& Player() const { return callerRecord_.Record(); }
 
   // The run: the visit, then the exit. The only place where a run ends.
   // A visit that ends its own way writes the caller's data back.
-  DoorExit RunVisit(const std::function<Visit()>& visit);
+  ExitReport RunVisit(const std::function<Visit()>& visit);
   // The exit plan, once: the end that the door met (DoorState::End), or else
   // the visit's own end, which writes back as asked. In order: a fatal
   // end's log, save, beep, message and pauses; the record and drop file;
   // the game directory; the terminal and the line; the local console.
-  DoorExit Exit(WriteBack ownEnd);
+  ExitReport Exit(WriteBack ownEnd);
 
-  // Start-up: command line, node configuration, the caller's line, ANSI
-  // probe. Each returns Ended when the run ended in it.
+  // Start-up: command line, node configuration, the drop file, the caller's
+  // line, ANSI probe. Each returns Ended when the run ended in it.
   Visit StartDoor();
   Visit ParseCommandLine();
   Visit ReadConfiguration(const std::string& name);
-  // The drop file read; the run takes the caller, the line, the terminal's
-  // ANSI mode and the minutes left from it.
-  Visit ReadDropFile();
-  Visit InitPort();
-  Visit DetectAnsi();
-  // One door per node: a second one tells its caller and ends.
-  Visit ClaimNode();
-  // Local mode with no terminal to draw on: said on standard error and in
-  // the log, and the run ends at once.
-  Visit EndWithoutTerminal(const std::string& why);
 
   // The runner the door's pieces share, for a piece made beside them.
   StepRunner& Steps() { return steps_; }
@@ -112,8 +102,7 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   void AfterRecordWritten(std::function<Visit(bool changed)> step) { afterRecordWritten_ = std::move(step); }
   // This run never writes the record or the drop file back: they belong to
   // a visit of the same caller on another node.
-  void RefuseWriteBack() { State.Run.WriteBackRefused = true; }
-  void ReturnToGameDirectory();
+  void RefuseWriteBack() { state_.Run.WriteBackRefused = true; }
   // Appends the line to the error log (ErrorLog::Append): GivenUp when the
   // log could not be written within its tries, and the line then went to
   // the system log. A log that cannot be written must not cost the caller's
@@ -124,46 +113,38 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   }
 
   // The caller's time, counted by the clock.
-  ClockReading ReadClocks();
   void UpdateTimeLeft();
   Visit TimeLimitExit(TimeLimit limit);
 
   // Keys and lines, through the terminal; Ended when the visit ended during
   // the wait.
-  Outcome<KeyPress> GetKey() { return Term.Input.GetKey(); }
-  Outcome<std::string> InputLine(std::string_view prompt) { return Term.Input.InputLine(prompt); }
+  Outcome<KeyPress> GetKey() { return term_.Input.GetKey(); }
+  Outcome<std::string> InputLine(std::string_view prompt) { return term_.Input.InputLine(prompt); }
 
   // Colour-coded output, through the terminal.
-  void PrintCoded(std::string_view text, LineEnd lineEnd) { Term.Output.PrintCoded(text, lineEnd); }
+  void PrintCoded(std::string_view text, LineEnd lineEnd) { term_.Output.PrintCoded(text, lineEnd); }
   void PrintInColor(int16_t fg, int16_t bg, int16_t blink, std::string_view text, LineEnd lineEnd) {
-    Term.Output.PrintInColor(fg, bg, blink, text, lineEnd);
+    term_.Output.PrintInColor(fg, bg, blink, text, lineEnd);
   }
-  void ClearScreen() { Term.Output.ClearScreen(); }
+  void ClearScreen() { term_.Output.ClearScreen(); }
 
   // Fixed waits (pauses, tones); output is flushed first. Ended when the
   // visit ended at the check before or after it.
   Visit Wait(int milliseconds);
-  // Ends the visit the carrier-lost way when a termination signal has
-  // arrived or the line was found lost (the line itself only records that),
-  // and returns Ended.
-  Visit CheckTermination();
 
   // The host game's colour codes in `text`, as this caller's terminal takes them.
   void ConvertHostCodes(std::string& text);
-  // The clock, for what the shop dates and times.
-  Clock& GetClock() { return Host.GetClock(); }
-  // The caller's terminal as it stands, to be looked at.
-  const Terminal& CallerTerminal() const { return Term; }
+  Clock& GetClock() { return host_.GetClock(); }
+  const Terminal& CallerTerminal() const { return term_; }
 
  private:
   // The run's state: the door's own, read from outside through the queries
   // above.
-  DoorState State;
-  Platform& Host;
-  Terminal Term;
+  DoorState state_;
+  Platform& host_;
+  Terminal term_;
   // Every step that may raise a run-time error runs here; the pieces below share it.
   StepRunner steps_;
-  // The sysop's status line on row 25.
   StatusLine statusLine_;
   // BRIMOX.ERR, and the system log when it cannot be written.
   ErrorLog errorLog_;
@@ -210,14 +191,33 @@ class Door : public KeyWaitClient, private BetweenTries, private StepEnds {
   std::string CursorBelowLastText();
   void RestoreConsole();
 
+  // Start-up's own steps.
+  // The drop file read; the run takes the caller, the line, the terminal's
+  // ANSI mode and the minutes left from it.
+  Visit ReadDropFile();
+  Visit InitPort();
+  Visit DetectAnsi();
+  // One door per node: a second one tells its caller and ends.
+  Visit ClaimNode();
+  // Local mode with no terminal to draw on: said on standard error and in
+  // the log, and the run ends at once.
+  Visit EndWithoutTerminal(const std::string& why);
+
+  // Both clocks read at once.
+  ClockReading ReadClocks();
+  // Ends the visit the carrier-lost way when a termination signal has
+  // arrived or the line was found lost (the line itself only records that),
+  // and returns Ended.
+  Visit CheckTermination();
+  void ReturnToGameDirectory();
+
   // The caller's record saved; a slot that no longer holds the caller is
   // logged, and nothing is written.
   Outcome<> SavePlayerRecord();
   Visit ShowBanner();
   // The local console light grey on black, cleared, cursor at the top.
   void ClearLocalConsole();
-  // Declared after State: it reads the inputs that State holds.
   DropFile dropFile_;
   // The caller's record in the host game's player file.
-  PlayerFile players_;
+  PlayerFile callerRecord_;
 };

@@ -16,18 +16,18 @@ constexpr std::string_view kNoAnsi = "the caller's terminal takes no ANSI: no ch
 
 Visit Door::ChatWithSysop(ChatChannel& chat) {
   // Without cursor moves the caller's screen could not be drawn again.
-  if (Term.AnsiMode != 1) {
+  if (term_.AnsiMode != 1) {
     chat.RefuseChat(kNoAnsi);
     return Visit::Stay;
   }
-  const ScreenCopy before = CopyScreen(Host.Video(), Term.Screen);
-  State.Time.Pause(ReadClocks());
-  ChatScreen screen(Term.Output);
+  const ScreenCopy before = CopyScreen(host_.Video(), term_.Screen);
+  state_.Time.Pause(ReadClocks());
+  ChatScreen screen(term_.Output);
   screen.Open();
   const Visit flow = HoldChat(chat, screen);
-  State.Time.Resume(ReadClocks());
+  state_.Time.Resume(ReadClocks());
   if (flow == Visit::Ended) return Visit::Ended;
-  Term.Output.WritePiece(RedrawBytes(before, Host.Video(), StatusRow - 1));
+  term_.Output.WritePiece(RedrawBytes(before, host_.Video(), StatusRow - 1));
   return Visit::Stay;
 }
 
@@ -36,7 +36,7 @@ Visit Door::ChatWithSysop(ChatChannel& chat) {
 Visit Door::HoldChat(ChatChannel& chat, ChatScreen& screen) {
   for (;;) {
     if (CheckTermination() == Visit::Ended) return Visit::Ended;
-    statusLine_.ShowChat(State.Time.Left());
+    statusLine_.ShowChat(state_.Time.Left());
     std::string key;
     while (chat.TakeChatKey(key)) {
       if (key == kEscape) {
@@ -55,8 +55,8 @@ Visit Door::HoldChat(ChatChannel& chat, ChatScreen& screen) {
       chat.EndChat();
       return Visit::Ended;
     }
-    while (Term.Input.TakeCallerKey(key)) screen.Key(ChatSide::Caller, key);
-    if (!LineFoundLost()) Host.WaitForInput(kChatSleepMs);
+    while (term_.Input.TakeCallerKey(key)) screen.Key(ChatSide::Caller, key);
+    if (!LineFoundLost()) host_.WaitForInput(kChatSleepMs);
   }
 }
 
@@ -65,9 +65,9 @@ Visit Door::HoldChat(ChatChannel& chat, ChatScreen& screen) {
 // there), else no one's.
 Visit Door::LocalKeysDuringChat(ChatScreen& screen) {
   std::string key;
-  while (Host.GetConsole().ReadKey(key)) {
+  while (host_.GetConsole().ReadKey(key)) {
     if (SysopKey(key) == Visit::Ended) return Visit::Ended;
-    if (State.Run.LocalMode) screen.Key(ChatSide::Caller, key);
+    if (state_.Run.LocalMode) screen.Key(ChatSide::Caller, key);
   }
   return Visit::Stay;
 }

@@ -3,11 +3,11 @@
 #include "door/Door.h"
 
 ClockReading Door::ReadClocks() {
-  Clock& clock = Host.GetClock();
+  Clock& clock = host_.GetClock();
   return {clock.Now(), clock.SteadyMilliseconds()};
 }
 
-void Door::UpdateTimeLeft() { State.Time.Update(ReadClocks()); }
+void Door::UpdateTimeLeft() { state_.Time.Update(ReadClocks()); }
 
 Visit Door::TimeLimitExit(TimeLimit limit) {
   ClearScreen();

@@ -7,25 +7,25 @@
 void Door::WaitBegins() {
   // The time-out counts the clock's minute changes from here on, so the
   // sysop's F1 and F2 do not move it.
-  State.Time.BeginWait(ReadClocks());
+  state_.Time.BeginWait(ReadClocks());
 }
 
 Visit Door::WaitPass() {
   if (CheckTermination() == Visit::Ended) return Visit::Ended;
-  if (ChatChannel* chat = Host.Chat(); chat && chat->ChatWanted() && ChatWithSysop(*chat) == Visit::Ended)
+  if (ChatChannel* chat = host_.Chat(); chat && chat->ChatWanted() && ChatWithSysop(*chat) == Visit::Ended)
     return Visit::Ended;
   if (ShowStatusLine() == Visit::Ended) return Visit::Ended;
   UpdateTimeLeft();
-  if (State.Run.RecordLoaded) Host.DescribeNode(TrimRight(statusLine_.Caller()), State.Time.Left());
-  if (State.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);
-  if (State.Time.MinutesWaited() >= 3) return TimeLimitExit(TimeLimit::KeyboardTimeOut);
+  if (state_.Run.RecordLoaded) host_.DescribeNode(TrimRight(statusLine_.Caller()), state_.Time.Left());
+  if (state_.Time.Left() < 3) return TimeLimitExit(TimeLimit::Expired);
+  if (state_.Time.MinutesWaited() >= 3) return TimeLimitExit(TimeLimit::KeyboardTimeOut);
   return Visit::Stay;
 }
 
 // Row 25 from the minutes left and the record, as a program step: a bad
 // /DB field ends the run.
 Visit Door::ShowStatusLine() {
-  return RunStep(ProgramStep, [&] { statusLine_.Show(State.Time.Left(), players_.Record()); }).Flow();
+  return RunStep(ProgramStep, [&] { statusLine_.Show(state_.Time.Left(), callerRecord_.Record()); }).Flow();
 }
 
 // The status line, the node's description and both limits count whole
@@ -33,17 +33,17 @@ Visit Door::ShowStatusLine() {
 // A pass draws the status line before it counts, so the pass that counted a
 // new minute is followed by one more at once.
 int Door::MillisecondsToNextChange() {
-  if (statusLine_.Behind(State.Time.Left())) return 0;
-  return State.Time.MillisecondsToNextMinute(ReadClocks());
+  if (statusLine_.Behind(state_.Time.Left())) return 0;
+  return state_.Time.MillisecondsToNextMinute(ReadClocks());
 }
 
 Visit Door::FunctionKey(int number) {
   switch (number) {
     case 1:
-      State.Time.SetLeft(static_cast<int16_t>(std::min(State.Time.Left() + 5, 999)));
+      state_.Time.SetLeft(static_cast<int16_t>(std::min(state_.Time.Left() + 5, 999)));
       break;
     case 2:
-      State.Time.SetLeft(static_cast<int16_t>(std::max(State.Time.Left() - 5, 1)));
+      state_.Time.SetLeft(static_cast<int16_t>(std::max(state_.Time.Left() - 5, 1)));
       break;
     case 3:
       ClearScreen();
@@ -51,7 +51,7 @@ Visit Door::FunctionKey(int number) {
       if (Wait(2000) == Visit::Ended) return Visit::Ended;
       return RecordEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopReturned});
     case 4:
-      if (State.Run.PortOpened) Host.GetLine().SetDtr(false);  // hang up the line
+      if (state_.Run.PortOpened) host_.GetLine().SetDtr(false);  // hang up the line
       return RecordEnd({.Kind = EndKind::Quiet, .Back = WriteBack::CallerData, .Cause = EndCause::SysopHungUp});
     default:
       break;  // any other key is ignored

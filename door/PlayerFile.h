@@ -33,7 +33,6 @@ class PlayerFile {
   // The record as it stands; the visit changes it.
   PlayerRecord& Record() { return record_; }
   const PlayerRecord& Record() const { return record_; }
-  // Written, not yet flushed to the disk.
   bool Unflushed() const { return unflushed_; }
   // The record written back differs from the one loaded.
   bool Changed() const { return changed_; }

@@ -18,7 +18,7 @@ int64_t TimeLimits::CountedMs(const ClockReading& now) const {
   return anchorMs_ + std::max<int64_t>(0, now.SteadyMs - anchorSteadyMs_);
 }
 
-int32_t TimeLimits::Minute(const ClockReading& now) {
+int32_t TimeLimits::CountMinute(const ClockReading& now) {
   if (!anchored_) {
     anchored_ = true;
     anchorMs_ = MsOfDay(now.Wall);
@@ -32,10 +32,10 @@ int32_t TimeLimits::MillisecondsToNextMinute(const ClockReading& now) const {
   return static_cast<int32_t>(kMsPerMinute - CountedMs(now) % kMsPerMinute);
 }
 
-void TimeLimits::BeginWait(const ClockReading& now) { waitStartMinute_ = Minute(now); }
+void TimeLimits::BeginWait(const ClockReading& now) { waitStartMinute_ = CountMinute(now); }
 
 void TimeLimits::Update(const ClockReading& now) {
-  int32_t minute = Minute(now);
+  int32_t minute = CountMinute(now);
   if (newLeft_) endMinute_ = minute + left_;
   newLeft_ = false;
   left_ = static_cast<int16_t>(std::clamp<int32_t>(endMinute_ - minute, std::numeric_limits<int16_t>::min(),

@@ -39,11 +39,12 @@ class TimeLimits {
   int32_t MillisecondsToNextMinute(const ClockReading& now) const;
 
  private:
-  // The clock's minutes since midnight of the first reading: the wall
+  // Moves the count to `now` (the first reading anchors it) and returns it:
+  // the clock's minutes since midnight of the first reading, the wall
   // clock's minute then, moved on by the steady clock only. The count
   // changes when the wall clock's minute does, runs on past midnight, and
   // a clock stepped back or forward moves it not at all.
-  int32_t Minute(const ClockReading& now);
+  int32_t CountMinute(const ClockReading& now);
   // The time of day the count is at: the anchor moved on by the steady
   // clock, or the wall clock's before the first reading.
   int64_t CountedMs(const ClockReading& now) const;

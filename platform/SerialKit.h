@@ -60,7 +60,6 @@ class SerialKit : public Line {
   static std::string DeviceForPort(int port);
 
   bool CarrierLost() const { return lost_; }
-  // True when the line is a TCP connection and speaks telnet.
   bool Telnet() const { return telnet_.has_value(); }
   // write(2) calls made so far, for measuring how output leaves.
   uint64_t WriteCalls() const { return writeCalls_; }

@@ -40,7 +40,7 @@ class Shop {
   // After the exit: one line for the visit in the door folder's history,
   // when the caller's record was loaded. A history that cannot be written
   // costs the visit nothing.
-  void WriteHistory(const DoorExit& exit, int64_t limitBytes);
+  void WriteHistory(const ExitReport& exit, int64_t limitBytes);
   // The record as the caller came in, once start-up loaded it.
   void NoteEntry();
 

@@ -6,7 +6,7 @@ namespace {
 
 VisitBalance BalanceOf(const PlayerRecord& p) { return {p.GoldOnHand, p.GoldInBank, p.Charm}; }
 
-std::string HowEnded(const DoorExit& exit) {
+std::string HowEnded(const ExitReport& exit) {
   switch (exit.Cause) {
     case EndCause::Left: return "left";
     case EndCause::LostLine: return "lost line";
@@ -23,7 +23,7 @@ std::string HowEnded(const DoorExit& exit) {
 
 void Shop::NoteEntry() { State.AtEntry = BalanceOf(Player()); }
 
-void Shop::WriteHistory(const DoorExit& exit, int64_t limitBytes) {
+void Shop::WriteHistory(const ExitReport& exit, int64_t limitBytes) {
   if (!State.AtEntry || State.RegisterDirectory.empty()) return;
   VisitHistoryEntry entry{.When = door_.GetClock().Now(),
                           .Node = door_.Command().NodeNumber,

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                 .Charset = ParseCharsetChoice(std::getenv("PAWNSHOP_CHARSET"))});
   try {
     Shop shop(door);
-    DoorExit exit = door.RunVisit([&] { return shop.Run(); });
+    ExitReport exit = door.RunVisit([&] { return shop.Run(); });
     shop.WriteHistory(exit, ParseVisitHistoryLimit(std::getenv(VisitHistoryLimitVariable)));
     return exit.Code;
   } catch (const std::exception& e) {

@@ -32,7 +32,7 @@ Outcome<KeyPress> KeyInput::WaitForKey(TypeAhead typeAhead) {
     if (client_.WaitPass() == Visit::Ended) return Visit::Ended;
     std::string key;
     if (!TakeKey(where, key)) {
-      where = Sleep();
+      where = AwaitInput();
       continue;
     }
     where = InputReady::Both();
@@ -85,7 +85,7 @@ std::string KeyInput::DrainInput() {
 
 // Until input comes or a pass could show something new. An end found by a
 // look, or a pass due at once, gets no sleep.
-InputReady KeyInput::Sleep() {
+InputReady KeyInput::AwaitInput() {
   if (client_.LineFoundLost()) return InputReady::Both();
   int milliseconds = client_.MillisecondsToNextChange();
   return milliseconds > 0 ? platform_.WaitForInput(milliseconds) : InputReady{};

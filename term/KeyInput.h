@@ -54,7 +54,7 @@ class KeyInput {
   enum class TypeAhead { Drop, Keep };
   Outcome<KeyPress> WaitForKey(TypeAhead typeAhead);
   InputReady DropTypeAhead();
-  InputReady Sleep();
+  InputReady AwaitInput();
   void DropLocalKey();
   bool TakeKey(InputReady where, std::string& key);
   bool TakeLineKey(std::string& key);

@@ -20,7 +20,7 @@ class CarrierLossTest : public DoorTest {
   }
   // Starts, changes the record, then at the first key wait lets `lose`
   // happen; notes whether the record was on disk at the first pause.
-  std::optional<DoorExit> LoseAtAKeyWait(const std::function<void(FakePlatform&)>& lose) {
+  std::optional<ExitReport> LoseAtAKeyWait(const std::function<void(FakePlatform&)>& lose) {
     EXPECT_FALSE(Start().has_value());
     door.Player().GoldOnHand = 777;
     host.onWait = lose;
@@ -33,7 +33,7 @@ class CarrierLossTest : public DoorTest {
 };
 
 TEST_F(CarrierLossTest, CarrierLostAtAKeyWaitWritesEverythingBack) {
-  std::optional<DoorExit> exit = LoseAtAKeyWait([](FakePlatform& p) { p.line.DropCarrier(); });
+  std::optional<ExitReport> exit = LoseAtAKeyWait([](FakePlatform& p) { p.line.DropCarrier(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 1);
@@ -51,7 +51,7 @@ TEST_F(CarrierLossTest, CarrierLostAtAKeyWaitWritesEverythingBack) {
 }
 
 TEST_F(CarrierLossTest, TerminationSignalAtAKeyWaitTakesTheSameWay) {
-  std::optional<DoorExit> exit = LoseAtAKeyWait([](FakePlatform& p) { p.terminate = true; });
+  std::optional<ExitReport> exit = LoseAtAKeyWait([](FakePlatform& p) { p.terminate = true; });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(savedBeforePause, 1);
@@ -66,7 +66,7 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsAtTheNextWaitBeforeItSleeps) 
   host.line.DropCarrier();
   ASSERT_FALSE(Run([&] { return door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
   int64_t slept = host.sleptMs;
-  std::optional<DoorExit> exit = Run([&] { return door.Wait(1000); });
+  std::optional<ExitReport> exit = Run([&] { return door.Wait(1000); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(host.sleptMs - slept, 989 + 1000);  // the fatal end's own pauses only
@@ -79,7 +79,7 @@ TEST_F(CarrierLossTest, CarrierLostWhileSendingEndsTheNextKeyWaitBeforeItWaits) 
   ASSERT_FALSE(Run([&] { return door.PrintCoded("|10|Hello", LineEnd::NewLine); }).has_value());
   host.line.Type("k");  // would arrive at the first wait for input
   int waits = host.waits;
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(host.waits, waits);
@@ -91,7 +91,7 @@ TEST_F(CarrierLossTest, SignalBeforeTheRecordIsLoadedWritesNothingButTheLogLine)
   std::string playerBefore = PlayerBytes();
   std::string dropBefore = ReadFile(DropPath());
   host.onSleep = [](FakePlatform& p) { p.terminate = true; };  // during the banner's second
-  std::optional<DoorExit> exit = Start();
+  std::optional<ExitReport> exit = Start();
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(PlayerBytes(), playerBefore);
@@ -117,7 +117,7 @@ TEST_P(SaveFailsOnTheWayOutTest, EndsTheRunWithItsOwnError) {
   size_t tones = host.console.tones.size();
   int64_t slept = host.sleptMs;
   host.onWait = [](FakePlatform& p) { p.line.DropCarrier(); };
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(host.sleptMs - slept, 989 + 1000);

@@ -43,7 +43,7 @@ TEST_F(DoorExitTest, RegularExitWritesTheRecordAndTheDropFile) {
   StartAndTakeTenMinutes();
   door.Player().GoldOnHand += 100;
   door.Player().WeaponName = "Sword";
-  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
+  std::optional<ExitReport> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 1);
@@ -173,7 +173,7 @@ TEST_F(DoorExitTest, ExitWithZeroWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.Player().GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Exit(WriteBack::Nothing);
+  std::optional<ExitReport> exit = Exit(WriteBack::Nothing);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(PlayerBytes(), original);
@@ -185,7 +185,7 @@ TEST_F(DoorExitTest, RunTimeErrorDuringTheVisitEndsWithoutWritingBack) {
   ASSERT_FALSE(Start().has_value());
   door.Player().GoldOnHand = 999999;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Run([&] { return door.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow(); });
+  std::optional<ExitReport> exit = Run([&] { return door.RunStep(ProgramStep, [] { throw RuntimeError(ErrorNumber::DeviceIoError); }).Flow(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(host.line.sent.find("Program ERROR, please notify the SysOp ...\r\n"), std::string::npos);
@@ -199,7 +199,7 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
   ASSERT_FALSE(Start().has_value());
   door.Player().DefeatCode = 300;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
+  std::optional<ExitReport> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(FrameworkLog().substr(19), "Program error #5, Terminating...\r\n");
@@ -210,7 +210,7 @@ TEST_F(DoorExitTest, ByteFieldOutOfRangeEndsWithError5AndWritesNothing) {
 TEST_F(DoorExitTest, AnErrorInsideTheExitIsAnnouncedOnceAndTheExitEnds) {
   ASSERT_FALSE(Start().has_value());
   std::filesystem::remove_all(gameDir);  // no record to write, no drop file, no directory to enter
-  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
+  std::optional<ExitReport> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(host.console.tones.size(), 1u);
@@ -229,7 +229,7 @@ TEST_F(DoorExitTest, ALockedRecordAtTheExitIsWaitedForNotSkipped) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) holder.Close();
   };
-  std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
+  std::optional<ExitReport> exit = Exit(WriteBack::CallerData);
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(DecodePlayerRecord(PlayerBytes().substr(236)).GoldOnHand, 4321);
@@ -245,7 +245,7 @@ class FlushAfterDropFileFailsTest : public DoorExitTest {
     door.Player().GoldOnHand = 4321;
     breakDropFile();
     host.synced.clear();
-    std::optional<DoorExit> exit = Exit(WriteBack::CallerData);
+    std::optional<ExitReport> exit = Exit(WriteBack::CallerData);
     ASSERT_TRUE(exit.has_value());
     EXPECT_EQ(exit->Flag, 0);
     EXPECT_EQ(host.console.tones.size(), 1u);

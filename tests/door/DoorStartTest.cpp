@@ -126,7 +126,7 @@ TEST_P(StartFailureTest, LogsExitsAndWritesNothingBack) {
   f.arrange(*this);
   std::string playerBefore = PlayerBytes();
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Start();
+  std::optional<ExitReport> exit = Start();
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 0);
@@ -256,7 +256,7 @@ TEST_F(DoorTest, ANodeThatCannotBeLockedIsRefusedByName) {
   UseRemoteLine();
   host.nodeClaim = NodeClaim::Unavailable;
   std::string dropBefore = ReadFile(DropPath());
-  std::optional<DoorExit> exit = Start();
+  std::optional<ExitReport> exit = Start();
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(host.claimedOn, doorDir + "/BRIMOX1.DAT");
@@ -268,7 +268,7 @@ TEST_F(DoorTest, ANodeThatCannotBeLockedIsRefusedByName) {
 
 TEST_F(DoorTest, MissingDropFileIsNamedInTheLog) {
   std::filesystem::remove(DropPath());
-  std::optional<DoorExit> exit = Start();
+  std::optional<ExitReport> exit = Start();
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 1, gameDir + "INFO.1 NOT FOUND!!!, Terminating..."));
@@ -322,7 +322,7 @@ TEST_F(DoorTest, LogGoesToTheCurrentDirectoryWithoutBrimox1InTheFrameworkDirecto
 TEST_F(DoorTest, ADirectoryWhereTheDropFileShouldBe) {
   std::filesystem::remove(DropPath());
   std::filesystem::create_directory(DropPath());
-  std::optional<DoorExit> exit = Start();
+  std::optional<ExitReport> exit = Start();
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   // Not a passing condition, but numbered among them: six waits, then the end.

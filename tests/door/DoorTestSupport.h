@@ -93,7 +93,7 @@ class DoorTest : public ::testing::Test {
   // action returns (Ended, or no value) must say so exactly when the door
   // ended the visit.
   template <typename Action>
-  std::optional<DoorExit> Run(Action&& action) {
+  std::optional<ExitReport> Run(Action&& action) {
     if constexpr (std::is_void_v<std::invoke_result_t<Action&>>) {
       action();
     } else {
@@ -110,9 +110,9 @@ class DoorTest : public ::testing::Test {
     return key.Flow() == Visit::Ended;
   }
   // The exit after a visit that ended so.
-  std::optional<DoorExit> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
+  std::optional<ExitReport> Exit(WriteBack writeBack) { return door.Exit(writeBack); }
   // The start-up, with `setup` as the test left it.
-  std::optional<DoorExit> Start() {
+  std::optional<ExitReport> Start() {
     return Run([&] { return PreparedStart(); });
   }
   Visit PreparedStart() {
@@ -120,7 +120,7 @@ class DoorTest : public ::testing::Test {
     return door.StartDoor();
   }
   // Starts, then takes keys until the door exits.
-  std::optional<DoorExit> StartAndWaitForKeys(int maxKeys = 1000) {
+  std::optional<ExitReport> StartAndWaitForKeys(int maxKeys = 1000) {
     return Run([&] {
       if (PreparedStart() == Visit::Ended) return Visit::Ended;
       for (int i = 0; i < maxKeys; ++i)

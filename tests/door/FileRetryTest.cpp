@@ -54,7 +54,7 @@ TEST_F(FileRetryTest, RecordHeldForThreeSecondsIsReadAfterThreeMessages) {
 TEST_F(FileRetryTest, RecordHeldForGoodEndsAfterSixMessages) {
   int16_t status = 0;
   host.line.OpenPort(1, status, 8, 0, 0, 0, true);
-  std::optional<DoorExit> exit = Run([&] { return players.Load(0); });
+  std::optional<ExitReport> exit = Run([&] { return players.Load(0); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 0);
   // Seen before the next wait: messages 1 to 5; the sixth wait is followed
@@ -98,7 +98,7 @@ TEST_F(FileRetryTest, ErrorLogHeldByAnotherNodeIsWaitedFor) {
   host.onSleep = [&](FakePlatform& p) {
     if (p.clock.MsSinceEpochStart() - start >= 2000) logHolder.Close();
   };
-  std::optional<DoorExit> exit = Run([&] { return door.FatalEnd("Test message", WriteBack::Nothing); });
+  std::optional<ExitReport> exit = Run([&] { return door.FatalEnd("Test message", WriteBack::Nothing); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(FrameworkLog(), LogLine(10, 0, 0, "Test message"));
 }

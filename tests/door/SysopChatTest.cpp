@@ -51,7 +51,7 @@ TEST_F(SysopChatTest, TimeStandsStillAndTheScreenComesBack) {
     if (sleep == 10) p.chat.keys.push_back("\x1b");
     if (sleep == 11) p.line.Type("x");
   });
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
+  std::optional<ExitReport> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
 
   EXPECT_GE(host.clock.SteadyMilliseconds(), 10 * 60000);
@@ -85,7 +85,7 @@ TEST_F(SysopChatTest, ALostLineDuringAChatEndsTheVisitWithTheRecordSaved) {
   ChatAtTheNextWait([](FakePlatform& p, int sleep) {
     if (sleep == 3) p.line.DropCarrier();
   });
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(files.ReadPlayer(1).GoldInBank, DoorFixture::MakePlayer("Bob", "Bob the Caller").GoldInBank + 250);
@@ -102,7 +102,7 @@ TEST_F(SysopChatTest, TheSysopsKeysActDuringAChat) {
     if (sleep == 2) p.chat.keys.push_back(std::string{'\0', 59});  // F1
     if (sleep == 3) p.console.PressF(3);
   });
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(DropLine(5), "40");
@@ -118,7 +118,7 @@ TEST_F(SysopChatTest, APlainTextCallerIsNotChattedWith) {
   ChatAtTheNextWait([](FakePlatform& p, int sleep) {
     if (sleep == 1) p.line.Type("x");
   });
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
+  std::optional<ExitReport> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
   EXPECT_EQ(host.chat.refusal, "the caller's terminal takes no ANSI: no chat can be drawn on it");
   EXPECT_FALSE(host.chat.wanted);

@@ -59,7 +59,7 @@ TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
   EachWaitTakesAMinute();
   for (int i = 0; i < 20; ++i) host.line.Type("a");
   int keys = 0;
-  std::optional<DoorExit> exit = Run([&] {
+  std::optional<ExitReport> exit = Run([&] {
     while (door.GetKey()) ++keys;
   });
   ASSERT_TRUE(exit.has_value());
@@ -73,7 +73,7 @@ TEST_F(TimeLimitTest, TenMinutesExpireAtTwo) {
 
 TEST_F(TimeLimitTest, FewerThanThreeMinutesEndAtTheFirstKeyWait) {
   StartRemote("2");
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
@@ -87,7 +87,7 @@ class NoMinutesTest : public TimeLimitTest, public ::testing::WithParamInterface
 TEST_P(NoMinutesTest, ExpireAtOnceAndWriteBackZero) {
   host.clock.Set(2024, 3, 5, 17, 0, 0);
   StartRemote(GetParam());
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(DropFileMinutes, NoMinutesTest, ::testing::Values("0", 
 TEST_F(TimeLimitTest, KeyboardTimeOutAfterThreeMinuteChanges) {
   StartRemote("30");
   int64_t waitStart = host.clock.MsSinceEpochStart();
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   int64_t waited = host.clock.MsSinceEpochStart() - waitStart - 989 - 1000;  // less the fatal end's pauses
@@ -123,7 +123,7 @@ TEST_F(TimeLimitTest, TheTimeOutCountsEachWaitFromItsOwnStart) {
     host.line.Type("");
     host.line.Type("");
     host.line.Type("k");
-    std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('k')); });
+    std::optional<ExitReport> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('k')); });
     ASSERT_FALSE(exit.has_value()) << i;
   }
   EXPECT_EQ(door.TimeLeft(), 24);
@@ -162,7 +162,7 @@ TEST_P(SteppedClockTest, TimeLeftFallsOnlyByTheTimeThatPassed) {
 
   host.onWait = nullptr;
   host.console.PressF(3);
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(host.line.sent.find("Time expired!"), std::string::npos);
   EXPECT_EQ(DropLine(5), "59");
@@ -183,7 +183,7 @@ TEST_F(TimeLimitTest, AClockSetBackDuringAnIdleWaitStillTimesOut) {
     if (!stepped) p.clock.StepWall(-600000);
     stepped = true;
   };
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_NE(host.line.sent.find("KeyBoard TimeOut! Terminating ...\r\n"), std::string::npos);
   EXPECT_EQ(DropLine(5), "27");
@@ -207,7 +207,7 @@ TEST_P(IdleWaitTest, WakesOnlyAtEachMinuteChange) {
     timeShown.push_back(RowText(p.video, 25).substr(66, 12));
     if (wakes.size() == 1) p.clock.StepWall(GetParam());
   };
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_NE(host.line.sent.find("KeyBoard TimeOut!"), std::string::npos);
   EXPECT_EQ(wakes, (std::vector<int64_t>{0, toFirstChange, toFirstChange + 60000}));
@@ -221,7 +221,7 @@ TEST_F(TimeLimitTest, F1AddsFiveUpTo999) {
   StartRemote("997");
   host.console.PressF(1);
   host.console.Press("x");
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
+  std::optional<ExitReport> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
   EXPECT_EQ(door.TimeLeft(), 999);
 }
@@ -243,7 +243,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
   StartRemote("30");
   for (int i = 0; i < 3; ++i) host.console.PressF(2);
   host.console.Press("x");
-  std::optional<DoorExit> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
+  std::optional<ExitReport> exit = Run([&] { EXPECT_EQ(door.GetKey(), KeyPress::Character('x')); });
   ASSERT_FALSE(exit.has_value());
   EXPECT_EQ(door.TimeLeft(), 15);
 }
@@ -251,7 +251,7 @@ TEST_F(TimeLimitTest, F2TakesFiveDownToOneWithoutATimeOut) {
 TEST_F(TimeLimitTest, F2AtFourGivesOneAndTheTimeExpires) {
   StartRemote("4");
   host.console.PressF(2);
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_NE(host.line.sent.find("Time expired! Terminating ..."), std::string::npos);
   EXPECT_EQ(DropLine(5), "1");
@@ -262,7 +262,7 @@ TEST_F(TimeLimitTest, F3ReturnsTheCallerToTheGame) {
   door.Player().Gems = 7;
   host.console.PressF(3);
   int64_t slept = host.sleptMs;
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(host.line.sent.find("\fThe SysOp is Returning you to VARN!!\r\n"), std::string::npos);
@@ -275,7 +275,7 @@ TEST_F(TimeLimitTest, F4HangsUpAndWritesBack) {
   StartRemote("30");
   door.Player().Gems = 9;
   host.console.PressF(4);
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_FALSE(host.line.dtr);

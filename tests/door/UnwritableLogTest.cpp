@@ -57,7 +57,7 @@ TEST_P(UnwritableLogTest, TheVisitIsWrittenBackBeforeAnyWaitAndTheLogIsGivenUp) 
   };
   host.onWait = GetParam().atFirstWait;
 
-  std::optional<DoorExit> exit = Run([&] { return door.GetKey(); });
+  std::optional<ExitReport> exit = Run([&] { return door.GetKey(); });
   ASSERT_TRUE(exit.has_value());
   EXPECT_EQ(exit->Code, 0);
   EXPECT_EQ(exit->Flag, 1);

@@ -93,7 +93,7 @@ TEST_F(ShopTest, TheSysopsF3WhileAnAmountIsTypedMovesNothing) {
   host.onWait = [](FakePlatform& p) {
     if (p.line.script.empty() && p.console.script.empty()) p.console.PressF(3);
   };
-  std::optional<DoorExit> exit = Run([&] { return shop.VisitBank(); });
+  std::optional<ExitReport> exit = Run([&] { return shop.VisitBank(); });
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(Occurrences(Screen(), "Tam's Bank"), 1u);

@@ -23,7 +23,7 @@ class EntryTest : public ::testing::Test {
   std::string VisitAt(int month, int day, int hour = 10, int minute = 0, int second = 0) {
     ProgramRun v(files);
     v.host.clock.Set(2024, month, day, hour, minute, second);
-    std::optional<DoorExit> exit = v.Run("kr");
+    std::optional<ExitReport> exit = v.Run("kr");
     EXPECT_TRUE(exit && exit->Flag == 1);
     return v.Screen();
   }
@@ -117,7 +117,7 @@ TEST_F(EntryTest, ARegisterLockedByAnotherNodeIsWaitedForAndTheVisitGoesOn) {
       other.Close();
     }
   };
-  std::optional<DoorExit> exit = v.Run("kr");
+  std::optional<ExitReport> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_NE(rowAtRelease.find("Waiting for file access # 1 (70)"), std::string::npos) << rowAtRelease;
@@ -131,7 +131,7 @@ TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
   other.Lock(0, 0, true);
   std::string playerBefore = files.ReadFile(files.GameDir + "/PLAYER.DAT");
   ProgramRun v(files);
-  std::optional<DoorExit> exit = v.Run("kr");
+  std::optional<ExitReport> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(v.Screen().find("Program ERROR, please notify the SysOp ..."), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(EntryTest, ARegisterHeldForGoodEndsTheRunThroughTheDoorsExit) {
 TEST_F(EntryTest, ARegisterThatIsNoFileEndsTheRunWithALoggedError) {
   std::filesystem::create_directories(files.DoorDir + "/PAWN.DAT");
   ProgramRun v(files);
-  std::optional<DoorExit> exit = v.Run("kr");
+  std::optional<ExitReport> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 0);
   EXPECT_NE(Log().find("error #"), std::string::npos) << Log();
@@ -161,7 +161,7 @@ TEST_F(EntryTest, TheRecordIsFlushedBeforeTheLeavingCredits) {
     if (!flushesAtTheCredits && Occurrences(WithoutSequences(p.line.sent), "Pausing for five seconds") == 2)
       flushesAtTheCredits = std::count(p.synced.begin(), p.synced.end(), ResolvePath(files.PlayerPath()));
   };
-  std::optional<DoorExit> exit = v.Run("kr");
+  std::optional<ExitReport> exit = v.Run("kr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   EXPECT_EQ(flushesAtTheCredits, 1);
@@ -178,7 +178,7 @@ TEST_F(EntryTest, TheSysopsF3AtTheMenuSkipsTheShopsWayOut) {
     if (!pressed && p.line.script.empty()) p.console.PressF(3);
     pressed = pressed || p.line.script.empty();
   };
-  std::optional<DoorExit> exit = v.Run("k");
+  std::optional<ExitReport> exit = v.Run("k");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   std::string screen = v.Screen();

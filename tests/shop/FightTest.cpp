@@ -11,7 +11,7 @@ size_t At(const std::string& screen, std::string_view text) {
 
 class FightTest : public ShopTest {
  protected:
-  std::optional<DoorExit> Fight(std::string_view keys) {
+  std::optional<ExitReport> Fight(std::string_view keys) {
     StartDoor();
     Stock(8, 2, 3, 9);
     shop.LookUpCurrentItems();
@@ -39,7 +39,7 @@ TEST_F(FightTest, BelowLevelTwelveTamStrikesFirstAlone) {
   player.Defence = 1000;
   // Both factors, Tam's roll (1.9 x 0.1: a miss), then an escape.
   Draws({0.5f, 0.5f, 0.1f, 0.9f});
-  std::optional<DoorExit> exit = Fight("ykkrk");
+  std::optional<ExitReport> exit = Fight("ykkrk");
   ASSERT_TRUE(exit);
   std::string s = Screen();
   size_t surprise = At(s, " \r\nTam's skill allows him to catch you by surprise!\r\n \r\n[Press any key to continue]\r\n \r\n");
@@ -72,7 +72,7 @@ TEST_F(FightTest, ACarrierLostAtTheEscapesPromptSkipsTheWayOut) {
   host.onWait = [](FakePlatform& p) {
     if (p.line.script.empty()) p.line.DropCarrier();
   };
-  std::optional<DoorExit> exit = Fight("yr");
+  std::optional<ExitReport> exit = Fight("yr");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   std::string s = Screen();
@@ -114,7 +114,7 @@ TEST_F(FightTest, DefeatTakesTheGoldOnHandAndATenthOfTheExperience) {
   player.HitPoints = 10;
   player.Defence = 1900;
   Draws({0.5f, 0.5f, 0.1f, 0.75f});
-  std::optional<DoorExit> exit = Fight("yakkk");
+  std::optional<ExitReport> exit = Fight("yakkk");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   PlayerRecord saved = files.SavedPlayer();
@@ -168,7 +168,7 @@ class VictoryTest : public FightTest {
  protected:
   // A first blow leaves Tam at exactly 0, the second beats him; rewards with
   // factors 1.0 (after a skipped 0.2) and 1.5; then nothing is looted.
-  std::optional<DoorExit> Win() {
+  std::optional<ExitReport> Win() {
     player.Strength = 28449;  // 290 x 28449 / 1100 = 7500.19
     player.Defence = 3800;
     player.HitPoints = 100;
@@ -206,7 +206,7 @@ TEST_F(VictoryTest, ACarrierLostAtAPromptEndsTheVisitBeforeTheRewards) {
   host.onWait = [](FakePlatform& p) {
     if (p.line.script.empty()) p.line.DropCarrier();
   };
-  std::optional<DoorExit> exit = Fight("yakk" "ak" "kk");
+  std::optional<ExitReport> exit = Fight("yakk" "ak" "kk");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   std::string s = Screen();

@@ -105,7 +105,7 @@ class HangUpTest : public ::testing::TestWithParam<HangUpCase> {
     std::deque<float> draws{0.1f, 0.3f, 0.5f, 0.7f};
     draws.insert(draws.end(), c.Fight.begin(), c.Fight.end());
     Shop shop{door, std::make_unique<ScriptedRandom>(draws)};
-    std::optional<DoorExit> exit = door.RunVisit([&] { return shop.Run(); });
+    std::optional<ExitReport> exit = door.RunVisit([&] { return shop.Run(); });
     EXPECT_TRUE(exit && exit->Flag == 1);
     std::string dat = files.ReadFile(files.DoorDir + "/PAWN.DAT");
     return {files.SavedPlayer(), dat.size() >= 56 && dat.substr(50, 6) == "030524", WithoutSequences(host.line.sent)};

@@ -36,7 +36,7 @@ TEST_P(ItemOutsideCatalogueTest, NeitherMakesNorLosesAnything) {
   Stock(4, 8, 3, 9);
   shop.LookUpCurrentItems();
   Type(c.Keys);
-  std::optional<DoorExit> exit = Run([&] {
+  std::optional<ExitReport> exit = Run([&] {
     switch (c.Step) {
       case Feature::Sell: return shop.SellToShop();
       case Feature::Buy: return shop.BuyItem();

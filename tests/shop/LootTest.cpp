@@ -4,7 +4,7 @@ namespace {
 
 class LootTest : public ShopTest {
  protected:
-  std::optional<DoorExit> Loot(std::string_view keys) {
+  std::optional<ExitReport> Loot(std::string_view keys) {
     StartDoor();
     Stock(8, 2, 3, 15);  // Power Axe, Dagger, Leather Vest, Armour of Lore
     shop.LookUpCurrentItems();
@@ -24,7 +24,7 @@ const char kParting[] =
     "    on the floor, for the next customer to find.\r\n \r\n[Press any key to continue]\r\n";
 
 TEST_F(LootTest, TakingAWeaponSwapsTheStrengthBonus) {
-  std::optional<DoorExit> exit = Loot("1kk");
+  std::optional<ExitReport> exit = Loot("1kk");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   PlayerRecord saved = files.SavedPlayer();

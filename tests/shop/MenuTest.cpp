@@ -22,7 +22,7 @@ TEST_F(ShopTest, MenuScreenBytesForAnAnsiCaller) {
 TEST_F(ShopTest, UnknownKeysRedrawTheMenuAndRLeavesTheShop) {
   StartDoor();
   Type("x\r 9r");
-  std::optional<DoorExit> exit = Run([&] { return shop.MainMenu(); });
+  std::optional<ExitReport> exit = Run([&] { return shop.MainMenu(); });
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->Flag, 1);
   // Five menus, then the credits on leaving.
@@ -45,7 +45,7 @@ TEST_P(MenuKeyTest, OpensItsFeature) {
   StartDoor();
   Stock(2, 3, 4, 5);
   Type(GetParam().Key);
-  std::optional<DoorExit> exit = Run([&] { return shop.MainMenu(); });
+  std::optional<ExitReport> exit = Run([&] { return shop.MainMenu(); });
   ASSERT_TRUE(exit);
   EXPECT_NE(Screen().find(GetParam().Screen), std::string::npos) << Screen();
   EXPECT_NE(Screen().find("KeyBoard TimeOut!"), std::string::npos);

@@ -47,7 +47,7 @@ struct ProgramRun {
     door.Prepare({.CommandLine = "/CP" + files.DoorDir + " /N1", .LockBoundMs = 5});
     host.line.available = "\x1b[1;1R";
   }
-  std::optional<DoorExit> Run(std::string_view keys) {
+  std::optional<ExitReport> Run(std::string_view keys) {
     for (char c : keys) host.line.Type(std::string(1, c));
     return door.RunVisit([&] { return shop.Run(); });
   }
@@ -75,7 +75,7 @@ class ShopTest : public ::testing::Test {
   // or nullopt when the visit goes on. An end that the door met must show
   // in what the action returns. `Shop::Run` is run as the top runs it.
   template <typename Action>
-  std::optional<DoorExit> Run(Action&& action) {
+  std::optional<ExitReport> Run(Action&& action) {
     if constexpr (std::is_same_v<std::invoke_result_t<Action&>, Visit>) {
       Visit visit = action();
       EXPECT_EQ(visit == Visit::Ended, EndRecorded()) << "the result and the door's end disagree";

@@ -36,7 +36,7 @@ TEST_F(ShopTest, TheFirstTipOfAVisitGivesTwoCharmTheSecondIsRefused) {
 TEST_F(ShopTest, ATipEndedOnTheAdvertisementGivesNoCharm) {
   StartDoor();
   // No key: the caller is timed out while the advertisement is up.
-  std::optional<DoorExit> exit = Run([&] { return shop.TellTip(); });
+  std::optional<ExitReport> exit = Run([&] { return shop.TellTip(); });
   ASSERT_TRUE(exit);
   EXPECT_EQ(shop.State.TipGiven, 1);
   EXPECT_EQ(files.SavedPlayer().Charm, 5);
@@ -165,7 +165,7 @@ TEST_F(ShopTest, AnEndMetWhileTheAdvertsFailureIsLoggedEndsTheVisitThere) {
     p.terminate = true;
   };
   Type("kk");
-  std::optional<DoorExit> exit = Run([&] { return shop.TellTip(); });
+  std::optional<ExitReport> exit = Run([&] { return shop.TellTip(); });
   ASSERT_TRUE(exit);
   EXPECT_EQ(Screen().find(Shown(TipAdvertText()[0])), std::string::npos);
   std::string log = files.ReadFile(logPath);

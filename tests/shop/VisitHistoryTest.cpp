@@ -35,7 +35,7 @@ class HistoryTest : public ShopTest {
   std::vector<std::string> Visit(std::string_view keys, int64_t limit = DefaultVisitHistoryBytes) {
     WriteFiles();
     Type(keys);
-    DoorExit exit = door.RunVisit([&] { return shop.Run(); });
+    ExitReport exit = door.RunVisit([&] { return shop.Run(); });
     shop.WriteHistory(exit, limit);
     return LinesOf(ReadAll(files.DoorDir + "/PAWNHIST.TXT"));
   }
