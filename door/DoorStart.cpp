@@ -185,11 +185,15 @@ Visit Door::InitPort() {
 // of the row, one character whose UTF-8 form is three bytes (the shade B0),
 // then the request, then blanks over what was drawn. A UTF-8 terminal reports
 // column 2 (3 where it draws the shade wide), one that draws each byte
-// column 4. A plain-text caller gets the request alone, as before.
+// column 4. The character is drawn concealed and black on black, so that no
+// terminal shows it, whatever it makes of the bytes (a host translating
+// them as CP437 draws three glyphs); the colours are reset before the
+// request, so that a terminal that never answers sees no more sequences
+// after it than before. A plain-text caller gets the request alone.
 Visit Door::DetectAnsi() {
   Line& line = host_.GetLine();
   const bool askCharset = state_.Setup.Charset == CharsetChoice::Auto && term_.AnsiMode == 1;
-  if (askCharset) line.WriteText("\r\xe2\x96\x91");
+  if (askCharset) line.WriteText("\x1b[0;8;30;40m\r\xe2\x96\x91\x1b[0m");
   line.WriteText("\x1b[6n");  // asks the caller's terminal for the cursor position
   if (askCharset) line.WriteText("\r   \r");
   std::string answer;

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "DoorTestSupport.h"
+#include "term/LocalScreen.h"
 
 namespace {
 using namespace doortest;
 using namespace std::string_literals;
 
 // An ANSI caller's probe with PAWNSHOP_CHARSET unset: the shade B0 in UTF-8
-// from the row's start, the cursor request, blanks over the shade.
-constexpr char kCharsetProbe[] = "\r\xe2\x96\x91\x1b[6n\r   \r";
+// from the row's start, concealed black on black, the colours reset, the
+// cursor request, blanks over the shade.
+constexpr char kCharsetProbe[] = "\x1b[0;8;30;40m\r\xe2\x96\x91\x1b[0m\x1b[6n\r   \r";
 
 class RemoteStartTest : public DoorTest {
  protected:
@@ -37,6 +39,46 @@ TEST_F(RemoteStartTest, AnsweringTerminalGetsTheSetUpAndKeepsAnsi) {
   // The reset to white on black, then the clearing.
   EXPECT_NE(host.line.sent.find("\x1b[0;40;37m\x1b[2J\x1b[H"), std::string::npos);
   EXPECT_EQ(host.console.activatedFor, CallerLine::Fossil);
+}
+
+// The probe on a CP437 terminal fed its UTF-8 bytes (as under a host that
+// translates the door's bytes as CP437): the project's own screen model,
+// byte by byte, never shows a glyph that stands out from its background,
+// the three cells still move the cursor to column 4 for the report, and
+// the colours are the terminal's own again before it.
+TEST_F(RemoteStartTest, TheProbeIsUnseenWhateverTheTerminalMakesOfIt) {
+  struct Quiet : LocalScreenHost {
+    void SendToCaller(std::string_view) override {}
+    void Tone(int, int) override {}
+  } quiet;
+  VideoMemory video;
+  LocalScreen screen(video, quiet);
+  screen.Prepare();
+  screen.ClearWindow();
+  AnswerInSecond(1);
+  ASSERT_FALSE(Start().has_value());
+  const std::string probe = host.line.sent.substr(0, host.line.sent.find("\x1b[1;24r"));
+  ASSERT_NE(probe.find("\x1b[6n"), std::string::npos);
+  auto visibleCells = [&] {
+    std::string shown;
+    for (int row = 1; row <= 24; ++row)
+      for (int column = 1; column <= VideoMemory::Columns; ++column) {
+        const uint8_t ch = video.CharAt(row, column), attr = video.AttrAt(row, column);
+        if (ch != ' ' && ch != 0 && (attr & 0x0F) != ((attr >> 4) & 0x07)) shown += static_cast<char>(ch);
+      }
+    return shown;
+  };
+  const size_t request = probe.find("\x1b[6n");
+  for (size_t i = 0; i < probe.size(); ++i) {
+    screen.LocalPutChar(static_cast<uint8_t>(probe[i]));
+    EXPECT_EQ(visibleCells(), "") << "after byte " << i;
+    if (i == request) {
+      EXPECT_EQ(screen.Cursor().Column, 4);  // where the request is answered
+    }
+  }
+  EXPECT_EQ(video.CharAt(1, 2), ' ');
+  EXPECT_EQ(video.AttrAt(1, 2), 7);  // blanked in the plain colours
+  EXPECT_EQ(screen.Cursor().Column, 1);
 }
 
 TEST_F(RemoteStartTest, AnswerInTheSecondSecondStillCounts) {

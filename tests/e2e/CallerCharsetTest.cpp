@@ -3,6 +3,7 @@
 // terminal counts a character as one cell, a CP437 one each byte.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "CallerSession.h"
@@ -23,8 +24,13 @@ bool AnswerFromTheCursor(PtyProcess& terminal, Reads reads) {
   const size_t request = got.rfind("\x1b[6n");
   const size_t cr = got.rfind('\r', request);
   int cells = 0;
-  for (size_t i = cr == std::string::npos ? 0 : cr + 1; i < request; ++i)
+  for (size_t i = cr == std::string::npos ? 0 : cr + 1; i < request; ++i) {
+    if (got[i] == '\x1b') {  // a colour sequence moves no cursor: up to its final letter
+      while (i < request && !std::isalpha(static_cast<unsigned char>(got[i]))) ++i;
+      continue;
+    }
     if (reads == Reads::Cp437 || (static_cast<uint8_t>(got[i]) & 0xC0) != 0x80) ++cells;
+  }
   terminal.Send("\x1b[1;" + std::to_string(1 + cells) + "R");
   return true;
 }
@@ -90,7 +96,7 @@ TEST(CallerCharset, ACp437TerminalGetsTodaysBytesAfterTheProbe) {
   };
   auto [askedProbe, asked] = visit(nullptr, true);
   auto [todaysProbe, today] = visit("cp437", false);
-  EXPECT_EQ(askedProbe, "\r\xe2\x96\x91\x1b[6n\r   \r\x1b[1;24r");
+  EXPECT_EQ(askedProbe, "\x1b[0;8;30;40m\r\xe2\x96\x91\x1b[0m\x1b[6n\r   \r\x1b[1;24r");
   EXPECT_EQ(todaysProbe, "\x1b[6n\x1b[1;24r");
   EXPECT_EQ(asked, today);
   for (char shade : {'\xb0', '\xb1', '\xb2', '\xdb'}) EXPECT_NE(asked.find(shade), std::string::npos) << +shade;
