@@ -104,6 +104,30 @@ TEST_P(ConfigCheckAccess, IsNamedWithWhatTheDoorDoes) {
 INSTANTIATE_TEST_SUITE_P(Mistakes, ConfigCheckAccess, testing::ValuesIn(Mistakes),
                          [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
+// In a sticky game folder only the folder's owner or the drop file's may
+// replace the drop file (the door renames its new copy over it).
+TEST(ConfigCheckAccess, AStickyGameFolderLetsTheFoldersOrTheDropFilesOwnerReplaceIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "files can be given to another user only as root";
+  struct Owners {
+    uid_t folder, dropFile;
+    bool refused;
+  };
+  for (const Owners& c : {Owners{0, kNobody, false}, Owners{kNobody, 0, false}, Owners{0, 0, true}}) {
+    NobodysDemo d;
+    if (!NobodyMayEnter(d.Root)) GTEST_SKIP() << "a folder above " << d.Root << " is closed to others (TMPDIR?)";
+    ASSERT_EQ(chown(d.GameDir.c_str(), c.folder, c.folder), 0);
+    ASSERT_EQ(chmod(d.GameDir.c_str(), 01777), 0);
+    ASSERT_EQ(chown(d.DropFile.c_str(), c.dropFile, c.dropFile), 0);
+    AdminResult r = d.Check();
+    const std::string what = "folder " + std::to_string(c.folder) + ", drop file " + std::to_string(c.dropFile);
+    EXPECT_EQ(r.Exit, c.refused ? 1 : 0) << what << "\n" << r.Out;
+    EXPECT_EQ(r.Out.find("is sticky") != std::string::npos, c.refused) << what << "\n" << r.Out;
+    if (c.refused) {
+      EXPECT_NE(r.Out.find("nobody may not replace " + d.DropFile + ", which is root's"), std::string::npos) << r.Out;
+    }
+  }
+}
+
 // Run as root without --user the check takes the door folder's owner, or
 // when that is root the drop file's owner, and says so.
 TEST(ConfigCheckAccess, RunAsRootChecksAsTheDoorsLikelyUser) {

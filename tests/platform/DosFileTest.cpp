@@ -253,6 +253,29 @@ TEST_F(DosFileTest, LeftoversOfEndedProcessesAreRemoved) {
   EXPECT_EQ(DosFile::RemoveUniqueLeftovers(dir / "missing/INFO$$$$.1"), 0);
 }
 
+// Another user's door runs, though it cannot be signalled (EPERM): its file
+// stays. Looked at from a child that became another user, for whom this
+// test's own process is such a door.
+TEST_F(DosFileTest, ALeftoverOfAProcessThatMayNotBeSignalledStays) {
+  if (geteuid() != 0) GTEST_SKIP() << "taking another user needs root";
+  ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+  const std::string running = "INFO$$$$.1." + std::to_string(getpid());
+  const std::string ended = "INFO$$$$.1." + std::to_string(EndedProcess());
+  dir.Write(running, "mine");
+  dir.Write(ended, "left");
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(DosFile::RemoveUniqueLeftovers(dir / "INFO$$$$.1"));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "only the ended process's file goes";
+  EXPECT_EQ(dir.Read(running), "mine");
+  EXPECT_FALSE(fs::exists(dir.path / ended));
+}
+
 TEST_F(DosFileTest, BinaryBytesPassThroughLines) {
   std::string bytes;
   for (int b = 0; b < 256; ++b)
