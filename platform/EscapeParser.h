@@ -94,7 +94,6 @@ class EscapeParser {
   // The sequence in progress goes no further and is not dispatched: its user
   // knows it was cut short.
   void Abandon() { state_ = State::Ground; }
-  const EscapeSequence& Sequence() const { return sequence_; }
 
  private:
   bool Anywhere(uint8_t byte, EscapeSequenceHandler& handler);
