@@ -212,7 +212,7 @@ std::optional<PlayerFileView> CheckPlayerFile(const ConfigurationValues& v, Chec
 std::string LineText(const DropFileValues& d) {
   if (d.PortNumber == 0) return "local mode (port 0): the sysop's keyboard is the caller's";
   if (d.UseFossil == 1) return "the caller's line on standard input and output (FOSSIL)";
-  std::string device = SerialKit::DeviceForPort(d.PortNumber);
+  std::string device = SerialKit::DeviceInEnvironment(d.PortNumber);
   return "serial port " + std::to_string(d.PortNumber) + " driven directly" +
          (device.empty() ? std::string(", but no device is known for that port")
                          : " (" + device + ")");
@@ -431,11 +431,14 @@ void CheckAccess(const DoorUser& user, const CommandLineValues& command, const C
 void CheckSerialDevice(const DoorUser& user, const DropFileValues& d, CheckReport& report) {
   if (d.PortNumber == 0 || d.UseFossil == 1) return;
   const std::string port = std::to_string(d.PortNumber);
-  const std::string device = SerialKit::DeviceForPort(d.PortNumber);
+  // As the door finds it, when the check runs with the door's environment.
+  const std::string device = SerialKit::DeviceInEnvironment(d.PortNumber);
   const char* doorLogs = "Serial port could not be opened!!!, Terminating...";
   struct stat st;
   if (device.empty()) {
-    report.Problem("drop-file line 9 is port " + port + ", which names no serial device", doorLogs);
+    report.Problem("drop-file line 9 is port " + port + ", which names no serial device (" +
+                       SerialKit::SerialDeviceVariable + " in the door's environment names one)",
+                   doorLogs);
   } else if (stat(device.c_str(), &st) != 0) {
     report.Problem("the serial device " + device + " of port " + port + " is missing: " + std::strerror(errno),
                    doorLogs);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 
 #include "platform/TtyModes.h"
@@ -45,6 +46,11 @@ bool SerialKit::OpenPort(int port, int16_t& irqOrStatus, int, int, int32_t baudR
 }
 
 std::string SerialKit::DeviceFor(int port) const { return namedDevice_.empty() ? DeviceForPort(port) : namedDevice_; }
+
+std::string SerialKit::DeviceInEnvironment(int port) {
+  const char* named = getenv(SerialDeviceVariable);
+  return named && *named ? named : DeviceForPort(port);
+}
 
 int SerialKit::ReadFd() const { return IsOpen() && !lost_ ? readFd_ : -1; }
 

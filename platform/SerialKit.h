@@ -58,6 +58,8 @@ class SerialKit : public Line {
   bool OpenDevice(const std::string& path, int32_t baudRate, int16_t flowControl);
   // Ports 1-4 and the base addresses 3F8h, 2F8h, 3E8h, 2E8h; "" for others.
   static std::string DeviceForPort(int port);
+  // The device the door opens for the port with this process's environment.
+  static std::string DeviceInEnvironment(int port);
 
   bool CarrierLost() const { return lost_; }
   bool Telnet() const { return telnet_.has_value(); }

@@ -334,6 +334,14 @@ TEST(ConfigCheck, ASerialNodesDeviceMustBeThereAndOpenToTheDoorsUser) {
   d.SetLine(d.DropFile, 9, "7");
   r = Check(d);
   EXPECT_NE(r.Out.find("port 7, which names no serial device"), std::string::npos) << r.Out;
+  // Run with the door's environment, the device it names is the one checked.
+  setenv("PAWNSHOP_SERIAL_DEVICE", "/nonexistent/ttyUSB9", 1);
+  r = d.Run({"config", "check", "--user", "nobody", d.DoorDir, "1"});
+  unsetenv("PAWNSHOP_SERIAL_DEVICE");
+  EXPECT_NE(r.Out.find("serial port 7 driven directly (/nonexistent/ttyUSB9)"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("the serial device /nonexistent/ttyUSB9 of port 7 is missing: No such file or directory"),
+            std::string::npos)
+      << r.Out;
 }
 
 // A folder that is not there is named as missing once, and nothing in it is
