@@ -51,6 +51,17 @@ int EscapeSequence::Param(size_t index, int missing) const {
   return value;
 }
 
+size_t EscapeParser::PlainControlSequence(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != kEsc || bytes[1] != '[') return 0;
+  const size_t end = std::min(bytes.size(), 2 + EscapeSequence::MaxParamBytes + 1);
+  for (size_t i = 2; i < end; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    if (IsFinal(byte)) return i + 1;
+    if (!IsParam(byte)) return 0;
+  }
+  return 0;
+}
+
 void EscapeParser::Feed(std::string_view bytes, EscapeSequenceHandler& handler) {
   for (char c : bytes) Feed(static_cast<uint8_t>(c), handler);
 }

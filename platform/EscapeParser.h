@@ -94,6 +94,10 @@ class EscapeParser {
   // The sequence in progress goes no further and is not dispatched: its user
   // knows it was cut short.
   void Abandon() { state_ = State::Ground; }
+  // The length of ESC [ digits-and-semicolons final at the front of `bytes`
+  // (at most MaxParamBytes of them), which Feed from ground would dispatch
+  // with those parameter bytes and no intermediates; 0 for anything else.
+  static size_t PlainControlSequence(std::string_view bytes);
 
  private:
   bool Anywhere(uint8_t byte, EscapeSequenceHandler& handler);

@@ -50,6 +50,8 @@ void LocalScreen::Prepare() {
   SetWindow(1, 1, kScreenColumns, kScreenRows - 1);
 }
 
+// Runs of text, and control sequences that come whole in one piece (the
+// colour codes), skip the parser's walk a byte at a time: what they do is the same.
 void LocalScreen::LocalWrite(std::string_view text) {
   while (!text.empty()) {
     const auto glyphs = parser_.InGround()
@@ -59,6 +61,9 @@ void LocalScreen::LocalWrite(std::string_view text) {
       const size_t count = static_cast<size_t>(glyphs - text.begin());
       PutGlyphs(text.substr(0, count));
       text.remove_prefix(count);
+    } else if (const size_t length = parser_.InGround() ? EscapeParser::PlainControlSequence(text) : 0) {
+      ControlSequence(text.substr(2, length - 3), {}, static_cast<uint8_t>(text[length - 1]));
+      text.remove_prefix(length);
     } else {
       parser_.Feed(static_cast<uint8_t>(text.front()), *this);
       text.remove_prefix(1);
@@ -148,24 +153,24 @@ void LocalScreen::NextRow() {
 // After ESC only "[" begins a sequence the screen knows: the ESC is lost
 // and the rest is written.
 void LocalScreen::Dispatch(const EscapeSequence& sequence) {
-  if (sequence.What() == EscapeSequence::Kind::Csi) return ControlSequence(sequence);
+  if (sequence.What() == EscapeSequence::Kind::Csi)
+    return ControlSequence(sequence.ParamBytes(), sequence.Intermediates(), sequence.Final());
   std::string text(sequence.Intermediates());
   text += static_cast<char>(sequence.Final());
   PutGlyphs(text);
 }
 
-void LocalScreen::ControlSequence(const EscapeSequence& sequence) {
-  const std::string_view params = sequence.ParamBytes();
+void LocalScreen::ControlSequence(std::string_view params, std::string_view intermediates, uint8_t final) {
   const size_t read = ReadParams(params);
-  if (read < params.size() || !sequence.Intermediates().empty()) {
+  if (read < params.size() || !intermediates.empty()) {
     // Given up where the screen's rules stopped: the rest is text.
     std::string text(params.substr(read));
-    text += sequence.Intermediates();
-    text += static_cast<char>(sequence.Final());
+    text += intermediates;
+    text += static_cast<char>(final);
     PutGlyphs(text);
     return;
   }
-  switch (sequence.Final()) {
+  switch (final) {
     case 'h': break;  // modes are not ours to set
     case 'H':
     case 'f': CursorPosition(); break;
@@ -179,7 +184,7 @@ void LocalScreen::ControlSequence(const EscapeSequence& sequence) {
     case 'K': EraseToEndOfLine(); break;
     case 'm': SelectGraphicRendition(); break;
     case 'n': ReportCursor(cursor_.Column, cursor_.Row); break;
-    default: PutGlyph(sequence.Final()); break;  // sequence dropped, final written
+    default: PutGlyph(final); break;  // sequence dropped, final written
   }
 }
 

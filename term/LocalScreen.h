@@ -77,7 +77,7 @@ class LocalScreen : private EscapeSequenceHandler {
   void Print(uint8_t byte) override;
   void Execute(uint8_t control) override;
   void Dispatch(const EscapeSequence& sequence) override;
-  void ControlSequence(const EscapeSequence& sequence);
+  void ControlSequence(std::string_view params, std::string_view intermediates, uint8_t final);
   size_t ReadParams(std::string_view bytes);
   int16_t StoreParam();
   int16_t ParamOrOne(int index) const;

@@ -145,4 +145,39 @@ TEST(EscapeParserTest, ParametersWithADefault) {
   EXPECT_EQ(last.params, (std::vector<int>{12, 1, 3, 1}));
 }
 
+// A plain control sequence found whole at the front is the one sequence
+// Feed dispatches from those bytes, with those parameter bytes.
+TEST(EscapeParserTest, PlainControlSequenceIsWhatFeedDispatches) {
+  struct Last : EscapeSequenceHandler {
+    void Print(uint8_t) override { ++events; }
+    void Execute(uint8_t) override { ++events; }
+    void Dispatch(const EscapeSequence& s) override {
+      ++events;
+      params = s.ParamBytes();
+      plain = s.What() == EscapeSequence::Kind::Csi && s.Intermediates().empty();
+    }
+    int events = 0;
+    std::string params;
+    bool plain = false;
+  };
+  const std::string longest = "\x1b[" + std::string(EscapeSequence::MaxParamBytes, '7') + "m";
+  const std::pair<std::string, size_t> cases[] = {
+      {"\x1b[0;1;44;33mgold", 12}, {"\x1b[mX", 3},  {"\x1b[[A", 3},    {"\x1b[;5H\x1b[m", 5},
+      {longest, longest.size()},      {"\x1b[" + std::string(EscapeSequence::MaxParamBytes + 1, '7') + "m", 0},
+      {"\x1b[?25h", 0},              {"\x1b[2 q", 0}, {"\x1b[1:2m", 0},  {"\x1b[1\r;2H", 0},
+      {"\x1b[12", 0},                {"\x1b[", 0},    {"\x1b" "A", 0},   {"\x9b" "5A", 0},
+      {"\x1b[1\xb0m", 0},           {"x\x1b[m", 0},
+  };
+  for (const auto& [bytes, length] : cases) {
+    EXPECT_EQ(EscapeParser::PlainControlSequence(bytes), length) << testing::PrintToString(bytes);
+    if (length == 0) continue;
+    Last last;
+    EscapeParser parser(C1::Controls);
+    parser.Feed(std::string_view(bytes).substr(0, length), last);
+    EXPECT_EQ(last.events, 1) << testing::PrintToString(bytes);
+    EXPECT_TRUE(last.plain && parser.InGround()) << testing::PrintToString(bytes);
+    EXPECT_EQ(last.params, bytes.substr(2, length - 3)) << testing::PrintToString(bytes);
+  }
+}
+
 }  // namespace

@@ -408,4 +408,30 @@ TEST_F(LocalScreenTest, PiecesDrawWhatTheirBytesOneByOneDraw) {
   }
 }
 
+// Sequences that come whole in one piece take a shorter way than the
+// parser's; they must draw, report and leave the screen as their bytes do.
+TEST_F(LocalScreenTest, WholeSequencesInAPieceDoWhatTheirBytesDo) {
+  const std::string digits64(64, '1'), digits65(65, '1');
+  const std::vector<std::string> pieces = {
+      "\x1b[0;1;44;33mgold", "\x1b[0;5;37m", "\x1b[m", "\x1b[1;31", "mcut", "\x1b[", "35mcut",
+      "\x1b[5;10H\x1b[2C\x1b[1Ax", "\x1b[199999m", "\x1b[3;4;5;6;7;8;9;10;11;12;13;1m", "\x1b[6n",
+      "\x1b[" + digits64 + "m", "\x1b[" + digits65 + "m", "\x1b[12[", "\x1b[1;2q", "\x1b[?7h",
+      "\x1b[1 q", "\x1b[0;\a31m", "\x1b[2J", "\x1b[K", "\x1bZ", "\x1b[0;40;37mend"};
+  VideoMemory byBytes;
+  RecordingScreenHost bytesHost;
+  LocalScreen reference(byBytes, bytesHost);
+  reference.Prepare();
+  byBytes = video;
+  for (const std::string& piece : pieces) {
+    screen.LocalWrite(piece);
+    for (char c : piece) reference.LocalPutChar(static_cast<uint8_t>(c));
+    ASSERT_EQ(video.Bytes, byBytes.Bytes) << testing::PrintToString(piece);
+    ASSERT_EQ(screen.Attribute(), reference.Attribute()) << testing::PrintToString(piece);
+    ASSERT_EQ(screen.Cursor().Row, reference.Cursor().Row) << testing::PrintToString(piece);
+    ASSERT_EQ(screen.Cursor().Column, reference.Cursor().Column) << testing::PrintToString(piece);
+  }
+  EXPECT_EQ(host.sent, bytesHost.sent);
+  EXPECT_EQ(host.tones.size(), bytesHost.tones.size());
+}
+
 }  // namespace
