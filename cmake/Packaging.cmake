@@ -42,7 +42,8 @@ install(FILES docs/BRIMOX1.DAT.example README.md packaging/copyright ${CMAKE_BIN
 # The examples name the door where this install puts it, and the prefix is
 # known only as it installs (cmake --install --prefix, the .deb's /usr). The
 # tarball is staged below the build folder: unpacked, it is meant for /usr/local.
-set(example_sources docs/examples/pawnshop@.service docs/examples/pawnshop.xinetd docs/examples/pawnshop-mosh)
+set(example_sources docs/examples/pawnshop@.service docs/examples/pawnshop.xinetd docs/examples/pawnshop-mosh
+                    docs/examples/varn-standin docs/examples/varn-standin.env)
 set(examples_made ${CMAKE_BINARY_DIR}/packaging/examples)
 install(CODE "
   set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
@@ -54,16 +55,23 @@ install(CODE "
   if(NOT IS_ABSOLUTE \"\${door}\")
     set(door \"\${prefix}/\${door}\")
   endif()
+  set(admin \"\${prefix}/${CMAKE_INSTALL_BINDIR}/pawnshop-admin\")
   foreach(example ${example_sources})
     file(READ \"${CMAKE_SOURCE_DIR}/\${example}\" text)
     string(REPLACE /usr/games/pawnshop \"\${door}\" text \"\${text}\")
+    string(REPLACE /usr/bin/pawnshop-admin \"\${admin}\" text \"\${text}\")
     get_filename_component(name \"\${example}\" NAME)
     file(WRITE \"${examples_made}/\${name}\" \"\${text}\")
   endforeach()
 ")
 install(FILES docs/examples/pawnshop.socket ${examples_made}/pawnshop@.service ${examples_made}/pawnshop.xinetd
-              ${examples_made}/pawnshop-mosh
+              ${examples_made}/pawnshop-mosh ${examples_made}/varn-standin ${examples_made}/varn-standin.env
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The browser page without its node_modules: `npm ci` there fetches them.
+install(FILES docs/examples/web/index.html docs/examples/web/terminal.js docs/examples/web/package.json
+              docs/examples/web/package-lock.json docs/examples/web/serve.sh
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/web)
+install(FILES docs/hosts/enigma.md docs/hosts/synchronet.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/hosts)
 
 set(CPACK_PACKAGE_NAME pawnshop)
 set(CPACK_PACKAGE_VENDOR "Pawnshop maintainers")
