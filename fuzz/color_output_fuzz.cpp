@@ -1,9 +1,12 @@
-// Texts through PrintCoded, and host-coded texts through ConvertHostCodes
-// and then PrintCoded (as the statistics screen shows a player's name), for
-// ANSI and plain callers. The colour in force comes back after every text,
-// a plain caller gets no escape byte that the text did not hold, an ANSI
-// caller gets only complete colour sequences, and the local screen stays in
-// bounds and out of any sequence.
+// The door's texts one after another on one ColorOutput, as a visit prints
+// them: the input's first byte picks an ANSI or a plain caller, then each
+// step (see Step below) sets a colour, prints a pipe-coded text, a host-coded
+// one (through ConvertHostCodes, as the statistics screen shows a player's
+// name), a text in a colour of its own, or clears the screen. After every
+// step the colour in force is what the step leaves (PrintCoded and the host
+// codes restore it), a plain caller got no escape byte that the text did not
+// hold, an ANSI caller only complete colour sequences, and the local screen
+// stays in bounds and, while no text held an escape, out of any sequence.
 #include <cstdint>
 #include <string>
 
@@ -11,13 +14,38 @@
 #include "term/ColorOutput.h"
 #include "term/HostCodes.h"
 
+namespace {
+
+enum Step : uint8_t { SetColor, Coded, HostCoded, InColor, Clear, StepCount };
+
+// Reads the input's bytes in order; zeros once it runs out.
+struct Script {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  bool More() const { return at < size; }
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  // A text of up to 255 bytes, its length first.
+  std::string Text() {
+    size_t n = std::min<size_t>(Byte(), size - at);
+    std::string s(reinterpret_cast<const char*>(data + at), n);
+    at += n;
+    return s;
+  }
+};
+
+// A colour the door's texts use: foreground 0-15, background 0-7, blink 0/1.
+ColorTriple ColorFrom(Script& script) {
+  uint8_t a = script.Byte(), b = script.Byte();
+  return {static_cast<int16_t>(a & 15), static_cast<int16_t>(b & 7), static_cast<int16_t>(b >> 7)};
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
+  if (size < 1) return 0;
   const int16_t ansiMode = data[0] & 1;
-  const LineEnd lineEnd = (data[0] >> 1) & 1 ? LineEnd::NewLine : LineEnd::None;
-  const bool hostCoded = (data[0] >> 2) & 1;
-  std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
-  const bool textHasEscape = text.find('\x1b') != std::string::npos;
+  Script script{data, size, 1};
 
   VideoMemory video;
   RecordingScreenHost host;
@@ -25,36 +53,70 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen.Prepare();
   PieceLine line;
   ColorOutput output(screen, line, ansiMode);
-  // Any colour in force before, as the door's texts may leave it.
-  output.SetColor(static_cast<int16_t>(data[1] & 15), static_cast<int16_t>(data[2] & 7),
-                  static_cast<int16_t>(data[2] >> 7));
-  line.pieces.clear();
-  const ColorTriple before = output.CurrentColor;
+  bool escapeSeen = false;  // a text's own escape may leave the local screen inside a sequence
 
-  if (hostCoded) {
-    ConvertHostCodes(output, ansiMode, text);
-    Require(text.find('`') == std::string::npos, "every host code is converted or dropped");
-    Require(output.CurrentColor == before, "ConvertHostCodes leaves the colour in force");
-    if (!textHasEscape) {
-      if (ansiMode == 1) Require(ColorSequencesComplete(text), "converted codes are complete sequences");
-      else Require(text.find('\x1b') == std::string::npos, "no sequences for a plain caller");
+  while (script.More()) {
+    line.pieces.clear();
+    const ColorTriple before = output.CurrentColor;
+    ColorTriple after = before;
+    std::string text;
+    LineEnd lineEnd = LineEnd::None;
+    switch (script.Byte() % StepCount) {
+      case SetColor: {
+        ColorTriple c = ColorFrom(script);
+        output.SetColor(c.Foreground, c.Background, c.Blink);
+        after = c;
+        break;
+      }
+      case Coded:
+        lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
+        text = script.Text();
+        output.PrintCoded(text, lineEnd);
+        if (ansiMode != 1 && text.find_first_of("|\x1b") == std::string::npos)
+          Require(line.Joined() == text + (lineEnd == LineEnd::NewLine ? "\r\n" : ""),
+                  "text without codes is sent as it is");
+        break;
+      case HostCoded: {
+        lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
+        text = script.Text();
+        std::string converted = text;
+        ConvertHostCodes(output, ansiMode, converted);
+        Require(converted.find('`') == std::string::npos, "every host code is converted or dropped");
+        Require(output.CurrentColor == before, "ConvertHostCodes leaves the colour in force");
+        if (text.find('\x1b') == std::string::npos) {
+          if (ansiMode == 1) Require(ColorSequencesComplete(converted), "converted codes are complete sequences");
+          else Require(converted.find('\x1b') == std::string::npos, "no sequences for a plain caller");
+        }
+        output.PrintCoded(converted, lineEnd);
+        break;
+      }
+      case InColor: {
+        ColorTriple c = ColorFrom(script);
+        lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
+        text = script.Byte() & 1 ? "\b" : script.Text();
+        output.PrintInColor(c.Foreground, c.Background, c.Blink, text, lineEnd);
+        if (c != ColorTriple{0, 0, 0}) after = c;
+        break;
+      }
+      case Clear:
+        output.ClearScreen();
+        Require(line.Joined() == (ansiMode == 1 ? "\x1b[2J\x1b[H" : "\x0c"), "a clear is the clear alone");
+        continue;
     }
-  }
-  output.PrintCoded(text, lineEnd);
-  const std::string sent = line.Joined();
+    const std::string sent = line.Joined();
+    const bool textHasEscape = text.find('\x1b') != std::string::npos;
+    escapeSeen = escapeSeen || textHasEscape;
 
-  Require(output.CurrentColor == before, "PrintCoded restores the colour in force");
-  // After the line end only the colour's restore may follow.
-  if (lineEnd == LineEnd::NewLine)
-    Require(ansiMode == 1 ? sent.find("\r\n") != std::string::npos : sent.ends_with("\r\n"),
-            "line end sent");
-  if (!textHasEscape) {
-    if (ansiMode == 1) Require(ColorSequencesComplete(sent), "complete colour sequences");
-    else Require(sent.find('\x1b') == std::string::npos, "no escape byte to a plain caller");
-    Require(NextGlyphAttribute(screen, video) >= 0, "the local screen is not left inside a sequence");
-    if (ansiMode != 1 && !hostCoded && text.find('|') == std::string::npos)
-      Require(sent == text + (lineEnd == LineEnd::NewLine ? "\r\n" : ""), "text without codes is sent as it is");
+    Require(output.CurrentColor == after, "the colour in force is the step's");
+    if (lineEnd == LineEnd::NewLine && text != "\b")
+      // A text that ends in LF alone gets the CR after it: the line ends all the same.
+      Require(sent.find("\r\n") != std::string::npos || sent.find("\n\r") != std::string::npos, "line end sent");
+    if (!textHasEscape) {
+      if (ansiMode == 1) Require(ColorSequencesComplete(sent), "complete colour sequences");
+      else Require(sent.find('\x1b') == std::string::npos, "no escape byte to a plain caller");
+    }
+    if (!escapeSeen) Require(NextGlyphAttribute(screen, video) >= 0, "the local screen is not left inside a sequence");
+    RequireCursorInWindow(screen);
   }
-  RequireCursorInWindow(screen);
   return 0;
 }
