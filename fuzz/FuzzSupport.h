@@ -5,6 +5,8 @@
 // that records are the terminal tests' own.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,27 @@ inline bool ColorSequencesComplete(std::string_view sent) {
   }
   return true;
 }
+
+// An input read as a script of steps: its bytes in order, zeros once it runs
+// out, so every input is a whole script.
+class FuzzScript {
+ public:
+  FuzzScript(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool More() const { return at_ < size_; }
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // The next n bytes, fewer at the end.
+  std::string Bytes(size_t n) {
+    n = std::min(n, size_ - at_);
+    std::string s(reinterpret_cast<const char*>(data_ + at_), n);
+    at_ += n;
+    return s;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
 
 // One file, rewritten for every input, read back through the door's own
 // file services (line ends, overlong lines, a last line without an end).

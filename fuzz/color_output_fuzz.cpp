@@ -18,24 +18,11 @@ namespace {
 
 enum Step : uint8_t { SetColor, Coded, HostCoded, InColor, Clear, StepCount };
 
-// Reads the input's bytes in order; zeros once it runs out.
-struct Script {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  bool More() const { return at < size; }
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
-  // A text of up to 255 bytes, its length first.
-  std::string Text() {
-    size_t n = std::min<size_t>(Byte(), size - at);
-    std::string s(reinterpret_cast<const char*>(data + at), n);
-    at += n;
-    return s;
-  }
-};
+// A text of up to 255 bytes, its length first.
+std::string Text(FuzzScript& script) { return script.Bytes(script.Byte()); }
 
 // A colour the door's texts use: foreground 0-15, background 0-7, blink 0/1.
-ColorTriple ColorFrom(Script& script) {
+ColorTriple ColorFrom(FuzzScript& script) {
   uint8_t a = script.Byte(), b = script.Byte();
   return {static_cast<int16_t>(a & 15), static_cast<int16_t>(b & 7), static_cast<int16_t>(b >> 7)};
 }
@@ -45,7 +32,7 @@ ColorTriple ColorFrom(Script& script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int16_t ansiMode = data[0] & 1;
-  Script script{data, size, 1};
+  FuzzScript script(data + 1, size - 1);
 
   VideoMemory video;
   RecordingScreenHost host;
@@ -70,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case Coded:
         lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
-        text = script.Text();
+        text = Text(script);
         output.PrintCoded(text, lineEnd);
         if (ansiMode != 1 && text.find_first_of("|\x1b") == std::string::npos)
           Require(line.Joined() == text + (lineEnd == LineEnd::NewLine ? "\r\n" : ""),
@@ -78,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case HostCoded: {
         lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
-        text = script.Text();
+        text = Text(script);
         std::string converted = text;
         ConvertHostCodes(output, ansiMode, converted);
         Require(converted.find('`') == std::string::npos, "every host code is converted or dropped");
@@ -93,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case InColor: {
         ColorTriple c = ColorFrom(script);
         lineEnd = script.Byte() & 1 ? LineEnd::NewLine : LineEnd::None;
-        text = script.Byte() & 1 ? "\b" : script.Text();
+        text = script.Byte() & 1 ? "\b" : Text(script);
         output.PrintInColor(c.Foreground, c.Background, c.Blink, text, lineEnd);
         if (c != ColorTriple{0, 0, 0}) after = c;
         break;

@@ -3,7 +3,8 @@
 // well-formed requests, several clients at once, hang-ups and screen changes
 // all come within reach of short inputs; raw bytes still go in as any size.
 // The door takes only keys of one byte or of 0 and a scan code, keeps at most
-// its bound of clients and keys, lets every client go once it hangs up, sends
+// its bound of clients and keys (the chat's too), ends a chat it ends or
+// refuses, lets every client go once it hangs up, sends
 // only well-formed messages whose rows and cursor fit the screen, and a
 // watcher that reads what it is sent sees the screen the door shows.
 #include <poll.h>
@@ -64,7 +65,7 @@ struct Client {
     ShareMessage m;
     ShareMessageReader::Result r;
     while ((r = Reader.Next(m)) == ShareMessageReader::Result::Message) {
-      Require(std::string_view("HRCNEX").find(m.Type) != std::string_view::npos, "a known message type");
+      Require(std::string_view("HRCNEWX").find(m.Type) != std::string_view::npos, "a known message type");
       if (m.Type == ShareProtocol::Hello) Hello = true;
       if (m.Type == ShareProtocol::Row) Require(ApplyRow(m.Payload, Copy), "a row that fits");
       if (m.Type == ShareProtocol::Cursor) Require(ApplyCursor(m.Payload, Copy), "a cursor on the screen");
@@ -78,21 +79,6 @@ struct Client {
   }
 };
 
-// Reads the input's bytes in order; zeros once it runs out.
-struct Script {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  bool More() const { return at < size; }
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
-  std::string Bytes(size_t n) {
-    n = std::min(n, size - at);
-    std::string s(reinterpret_cast<const char*>(data + at), n);
-    at += n;
-    return s;
-  }
-};
-
 enum Step : uint8_t {
   Connect,      // a new client
   Request,      // a well-formed message: [client] [type] [length] [payload]
@@ -103,6 +89,7 @@ enum Step : uint8_t {
   Pump,         // the door serves its sockets once
   Describe,     // [minutes] [length] [name]: what a status request answers
   ReadAll,      // [client] reads everything the door has for it, and compares
+  DoorChat,     // [what] the door takes the chat's keys, ends the chat, or refuses it ([length] [why])
   StepCount
 };
 
@@ -122,12 +109,24 @@ void ReadAndCompare(Node& node, Client& c) {
     Require(c.Copy.Bytes == node.video.Bytes, "a watcher sees the screen the door shows");
 }
 
+// The watchers' keys or the chat's, each as the local keyboard gives one, at most `bound`.
+template <typename Take>
+void TakeKeys(Node& node, Take take, size_t bound) {
+  size_t keys = 0;
+  std::string key;
+  while ((node.share.*take)(key)) {
+    Require(key.size() == 1 || (key.size() == 2 && key[0] == 0), "a key as the local keyboard gives one");
+    ++keys;
+  }
+  Require(keys <= bound, "keys within the bound");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Node node;
   std::array<Client, kClients> clients;
-  Script script{data, size};
+  FuzzScript script(data, size);
   auto client = [&]() -> Client& { return clients[script.Byte() % kClients]; };
   while (script.More()) {
     switch (script.Byte() % StepCount) {
@@ -144,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case Request: {
         Client& c = client();
-        char type = "ASKK"[script.Byte() % 4];
+        char type = "ASKKT"[script.Byte() % 5];
         Send(c, EncodeShareMessage(type, script.Bytes(script.Byte() % (ShareProtocol::MaxRequestPayload + 2))));
         break;
       }
@@ -179,17 +178,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ReadAll:
         ReadAndCompare(node, client());
         break;
+      case DoorChat:
+        switch (script.Byte() % 3) {
+          case 0:
+            TakeKeys(node, &ChatChannel::TakeChatKey, ConsoleShare::MaxChatKeys);
+            break;
+          case 1:
+            node.share.EndChat();
+            Require(!node.share.ChatWanted(), "a chat the door ended is over");
+            break;
+          case 2:
+            node.share.RefuseChat(script.Bytes(script.Byte() % 80));
+            Require(!node.share.ChatWanted(), "a chat the door refused is over");
+            break;
+        }
+        break;
     }
     Require(node.share.Clients() <= ConsoleShare::MaxClients, "clients within the bound");
   }
   node.Pump();
-  int keys = 0;
-  std::string key;
-  while (node.share.TakeKey(key)) {
-    Require(key.size() == 1 || (key.size() == 2 && key[0] == 0), "a key as the local keyboard gives one");
-    ++keys;
-  }
-  Require(keys <= static_cast<int>(ConsoleShare::MaxQueuedKeys), "keys within the bound");
+  TakeKeys(node, &ConsoleShare::TakeKey, ConsoleShare::MaxQueuedKeys);
+  TakeKeys(node, &ChatChannel::TakeChatKey, ConsoleShare::MaxChatKeys);
   for (Client& c : clients) {
     ReadAndCompare(node, c);
     c.HangUp();
