@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "platform/DosFiles.h"
 #include "platform/LocalSocket.h"
 #include "platform/SerialKit.h"
+#include "platform/TelnetChoice.h"
 #include "shop/VisitRegister.h"
 
 namespace {
@@ -426,6 +428,19 @@ void CheckAccess(const DoorUser& user, const CommandLineValues& command, const C
   if (report.Problems() == before) report.Ok(user.Name + " may read and write every file and folder the door uses");
 }
 
+// A FOSSIL line's telnet as this environment sets it (the check run with the
+// door's): a value the door does not know is taken as auto.
+void CheckTelnetSetting(const DropFileValues& d, CheckReport& report) {
+  const char* value = getenv(TelnetVariable);
+  if (d.PortNumber == 0 || d.UseFossil != 1 || !value) return;
+  TelnetSetting setting = ReadTelnetSetting(value);
+  if (!setting.Problem.empty()) return report.Warning(setting.Problem);
+  const char* says = setting.Choice == TelnetChoice::Off  ? "the caller's line speaks no telnet, whatever it is"
+                     : setting.Choice == TelnetChoice::On ? "the caller's line speaks telnet, whatever it is"
+                                                          : "telnet on a TCP socket, none on any other line";
+  report.Ok(std::string(TelnetVariable) + "=" + value + ": " + says);
+}
+
 // A serial node's device, which the door opens itself: it must be there,
 // and the door's user must read and write it.
 void CheckSerialDevice(const DoorUser& user, const DropFileValues& d, CheckReport& report) {
@@ -525,6 +540,7 @@ int CheckNode(const std::string& doorDir, int node, const std::optional<DoorUser
     rootOnly = !asked && user.Uid == 0;
     if (gameFolder) CheckAccess(user, command, *config, node, report);
     if (drop) CheckSerialDevice(user, *drop, report);
+    if (drop) CheckTelnetSetting(*drop, report);
     NoteOldNodeLock(command, report);
   }
   if (report.Problems() == 0) {

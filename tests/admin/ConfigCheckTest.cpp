@@ -344,6 +344,25 @@ TEST(ConfigCheck, ASerialNodesDeviceMustBeThereAndOpenToTheDoorsUser) {
       << r.Out;
 }
 
+// Run with the door's environment, the check says what PAWNSHOP_TELNET
+// does to a FOSSIL node, and warns of a value the door takes as auto.
+TEST(ConfigCheck, TheTelnetSettingOfAFossilNode) {
+  DemoFolder d;
+  ASSERT_EQ(d.Run({"demo", "demo", "--fossil"}).Exit, 0);
+  const std::pair<const char*, const char*> table[] = {
+      {"off", "ok       PAWNSHOP_TELNET=off: the caller's line speaks no telnet, whatever it is"},
+      {"no", "WARNING  PAWNSHOP_TELNET=no is none of auto, on, off: auto is used"},
+  };
+  for (auto [value, line] : table) {
+    setenv("PAWNSHOP_TELNET", value, 1);
+    AdminResult r = Check(d);
+    unsetenv("PAWNSHOP_TELNET");
+    EXPECT_EQ(r.Exit, 0) << r.Out;
+    EXPECT_NE(r.Out.find(line), std::string::npos) << r.Out;
+  }
+  EXPECT_EQ(Check(d).Out.find("PAWNSHOP_TELNET"), std::string::npos);
+}
+
 // A folder that is not there is named as missing once, and nothing in it is
 // named missing again or passed as open to the door's user.
 TEST(ConfigCheck, AMissingGameFolderIsNamedOnce) {
