@@ -28,7 +28,10 @@ bool StepRunner::RetryDue(StepTries tries, int e, int retries) {
 Visit StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries) {
   switch (policy.GiveUp) {
     case OnGiveUp::EndRun:
-      return EndOnFileError(error, retries);
+      // Any error but a file-access one whose tries are spent is a program error.
+      if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
+      ends_.TellCallerOfError();
+      return FatalEnd("File access error #" + std::to_string(error.Number), WriteBack::Nothing, error.Note);
     case OnGiveUp::Log: {
       std::string note = error.Note.empty() ? "" : " (" + error.Note + ")";
       std::string message = std::string(policy.What) + ": error #" + std::to_string(error.Number) + note;
@@ -38,12 +41,6 @@ Visit StepRunner::GiveUp(const StepPolicy& policy, const RuntimeError& error, in
       break;
   }
   return Visit::Stay;
-}
-
-Visit StepRunner::EndOnFileError(const RuntimeError& error, int retries) {
-  if (retries < kMaxRetries) return ProgramError(error.Number, error.Note);
-  ends_.TellCallerOfError();
-  return FatalEnd("File access error #" + std::to_string(error.Number), WriteBack::Nothing, error.Note);
 }
 
 void StepRunner::NoteOnEnd(const std::string& note) {

@@ -77,10 +77,9 @@ class StepRunner {
  private:
   // After `retries` failed tries of a step, whether this error gets
   // another; what the policy does when there is none (Stay: the visit goes
-  // on without the step), and the end of the run it may be.
+  // on without the step; Ended: the end of the run it recorded).
   static bool RetryDue(StepTries tries, int errorNumber, int retries);
   Visit GiveUp(const StepPolicy& policy, const RuntimeError& error, int retries);
-  Visit EndOnFileError(const RuntimeError& error, int retries);
   // The note of a failed file, with the task under way.
   void NoteOnEnd(const std::string& note);
 
