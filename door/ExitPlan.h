@@ -1,6 +1,7 @@
 #pragma once
 // The exit plan: its steps in the order they run, each once, and what one
-// way out carries from step to step.
+// way out carries from step to step. Only the caller's files can fail: one
+// that does is announced in its place, and it and the rest get one plain try.
 #include <string>
 
 #include "door/EndRequest.h"
@@ -20,12 +21,6 @@ inline constexpr ExitStep ExitPlan[] = {
     ExitStep::LogEnd,      ExitStep::ShowEnd,       ExitStep::SaveCallerData, ExitStep::FlushRecord,
     ExitStep::GameDirectory, ExitStep::ReleaseLine, ExitStep::RestoreConsole,
 };
-
-// The steps among the caller's files: one that fails is announced in its
-// place, and it and the rest get one plain try.
-inline constexpr bool AmongFiles(ExitStep step) {
-  return step == ExitStep::SaveCallerData || step == ExitStep::FlushRecord || step == ExitStep::GameDirectory;
-}
 
 struct ExitRun {
   // The end that counts: a save that fails while it is logged takes its place.
