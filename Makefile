@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # Tests at once: most of them sleep in the door's own pauses rather than
-# compute, so many more than CPUs (measured on 2 and on 15 CPUs, see README).
+# compute, so many more than CPUs (measured on 2 and on 15 CPUs, see tests/README.md).
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 15 )))
 
 .PHONY: all build test run clean asan fuzz bench package package-check test-arm64

@@ -39,6 +39,8 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/pawnshop.1.gz ${CMAKE_BINARY_DIR}/pa
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/BRIMOX1.DAT.example README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pages of reference beside it.
+install(FILES docs/telnet.md docs/troubleshooting.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples name the door where this install puts it, and the prefix is
 # known only as it installs (cmake --install --prefix, the .deb's /usr). The
 # tarball is staged below the build folder: unpacked, it is meant for /usr/local.
