@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "ShellCommand.h"
 #include "ShopWorld.h"
 #include "TmuxPanes.h"
 #include "VisitSteps.h"
@@ -322,11 +323,9 @@ void ExpectDatedToday(const ShopWorld& world) {
 
 // What the sysop's register list says of Bob.
 std::string RegisterListLineOfBob(const ShopWorld& world) {
-  std::string out;
-  FILE* pipe = popen(("'" + AdminBinary() + "' register list '" + world.fixture.DoorDir + "'").c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << out;
+  ShellResult listed = RunShell("'" + AdminBinary() + "' register list '" + world.fixture.DoorDir + "'");
+  const std::string& out = listed.Out;
+  EXPECT_EQ(listed.Exit, 0) << out;
   size_t at = out.find("Bob Caller");
   return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
 }

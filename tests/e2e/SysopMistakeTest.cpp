@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "CallerSession.h"
+#include "ShellCommand.h"
 #include "ShopWorld.h"
 #include "SyslogListener.h"
 #include "TmuxPanes.h"
@@ -27,15 +28,9 @@ using namespace std::chrono;
 
 // What a shell command prints; its exit status in `status`.
 std::string Output(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int code = pclose(pipe);
-  if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-  return out;
+  ShellResult result = RunShell(command);
+  if (status) *status = result.Exit;
+  return result.Out;
 }
 
 // config check as root, as sysops run it: it checks as the door folder's
@@ -273,12 +268,9 @@ TEST_P(LocalModeWithoutATerminal, IsSaidAndEndsAtOnce) {
     std::string command = "cd '" + world.fixture.Root + "' && '" + PawnshopBinary() + "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>&1 </dev/null | cat";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
+    ShellResult result = RunShell(command);
+    err = result.Out;
+    EXPECT_EQ(result.Exit, 0);
     EXPECT_NE(err.find("pawnshop: " + message), std::string::npos) << err;
   }
   EXPECT_LT(steady_clock::now() - started, seconds(10));

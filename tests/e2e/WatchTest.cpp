@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CallerSession.h"
+#include "ShellCommand.h"
 #include "ShopWorld.h"
 #include "TmuxPanes.h"
 #include "platform/LocalSocket.h"
@@ -23,13 +24,9 @@ using namespace std::chrono;
 constexpr const char* kMenuEnd = "eturn to VARN";  // the caller gets "(R)" in other colours
 
 std::string Nodes(const DoorFixture& fixture) {
-  std::string out;
-  FILE* pipe = popen(("'" + AdminBinary() + "' nodes '" + fixture.DoorDir + "'").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << out;
-  return out;
+  ShellResult listed = RunShell("'" + AdminBinary() + "' nodes '" + fixture.DoorDir + "'");
+  EXPECT_EQ(listed.Exit, 0) << listed.Out;
+  return listed.Out;
 }
 
 std::vector<std::string> WatchWords(const DoorFixture& fixture, int node) {
