@@ -1,9 +1,11 @@
 #include "DoorBench.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "DoorFixture.h"
 #include "EchoFloor.h"
@@ -158,29 +160,32 @@ bool WholeMenu(const std::string& reply) {
   return Has(reply, "Tam's Pawn Shop") && Has(reply, "ook at inventory") && Has(reply, kMenuEnd);
 }
 
-// Echo and screen children beside the doors, each keyed right after its
-// door in the same schedule, so that all are measured under the same load.
-// The rounds go in blocks, each its own ratio, to show how far the ratio
-// moves within a run.
+// Echo, screen and wait children beside the doors, each keyed right after
+// its door in the same schedule, so that all are measured under the same
+// load. The rounds go in blocks, each its own ratio, to show how far the
+// ratio moves within a run.
 constexpr int kRatioBlocks = 5;
-enum Kind : size_t { kDoor, kEcho, kScreen, kKinds };
+enum Kind : size_t { kDoor, kEcho, kScreen, kWait, kKinds };
 
 Kind KindOf(size_t line) { return static_cast<Kind>(line % kKinds); }
+
+// The floor children are kept node by node in kind order, without the doors.
+size_t FloorIndex(size_t node, size_t kind) { return (kKinds - 1) * node + kind - 1; }
 
 std::vector<PtyChild*> Interleave(std::vector<Node>& nodes, std::vector<std::unique_ptr<PtyChild>>& floors,
                                   const std::string& redraw) {
   std::vector<PtyChild*> lines;
-  for (auto& n : nodes) {
-    lines.push_back(n.Child.get());
+  for (size_t i = 0; i < nodes.size(); ++i) {
     floors.push_back(StartEcho());
-    lines.push_back(floors.back().get());
     floors.push_back(StartScreen(redraw));
-    lines.push_back(floors.back().get());
+    floors.push_back(StartWait(redraw));
+    lines.push_back(nodes[i].Child.get());
+    for (size_t k = kEcho; k < kKinds; ++k) lines.push_back(floors[FloorIndex(i, k)].get());
   }
   return lines;
 }
 
-// One redraw of the first node, whole: the bytes the screen children send.
+// One redraw of the first node, whole: the bytes the screen and wait children send.
 std::string CaptureRedraw(std::vector<Node>& nodes, const DoorBenchOptions& o) {
   LinePump pump({nodes[0].Child.get()});
   pump.Line(0).Send(o.Pace.Key);
@@ -219,6 +224,91 @@ struct Tally {
   }
 };
 
+using Tallies = std::array<Tally, kKinds>;
+
+// What the blocks of one redraw run add up to.
+struct RedrawRun {
+  Tallies Whole{};
+  double Writes = 0;
+  size_t FloorBytes = 0;
+  std::vector<double> Latencies;
+  BenchClock::time_point First{};
+};
+
+struct CpuSamples {
+  std::vector<ProcSample> Doors, Floors;
+};
+
+CpuSamples SampleLines(const std::vector<Node>& nodes, const std::vector<pid_t>& floorPids) {
+  return {SampleAll(Pids(nodes)), SampleAll(floorPids)};
+}
+
+// Each kind's CPU over one block; a door's counted above its own idle.
+void TallyCpu(const CpuSamples& before, const CpuSamples& after, double window, const DoorFigures& f,
+              Tallies& block, RedrawRun& run) {
+  for (size_t i = 0; i < before.Doors.size(); ++i) {
+    ProcDelta d = Difference(before.Doors[i], after.Doors[i]);
+    block[kDoor].Ms += 1000.0 * (CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window);
+    run.Writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
+    for (size_t k = kEcho; k < kKinds; ++k) block[k].Ms += CpuMs(before.Floors, after.Floors, FloorIndex(i, k));
+  }
+}
+
+// Each kind's replies over one block; the doors' are timed and checked.
+void TallyReplies(const PacedResult& r, DoorFigures& f, Tallies& block, RedrawRun& run) {
+  for (size_t i = 0; i < static_cast<size_t>(f.Nodes); ++i) {
+    f.Sent += r.LineSent[kKinds * i];
+    f.Skipped += r.LineSkipped[kKinds * i];
+    f.Lost += r.LineLost[kKinds * i];
+  }
+  for (size_t s = 0; s < r.Samples.size(); ++s) {
+    PacedSample sample = r.Samples[s];
+    const Kind kind = KindOf(sample.Line);
+    ++block[kind].Replies;
+    if (kind != kDoor) {
+      run.FloorBytes += r.Replies[s].size();
+      continue;
+    }
+    sample.Line /= kKinds;
+    sample.SentMs += Ms(r.Start - run.First);
+    f.RedrawSamples.push_back(sample);
+    run.Latencies.push_back(sample.LatencyMs);
+    f.Garbled += WholeMenu(r.Replies[s]) ? 0 : 1;
+  }
+}
+
+void AddBlockRatios(const Tallies& block, DoorFigures& f) {
+  const std::pair<Kind, std::vector<double>*> floors[] = {
+      {kEcho, &f.BlockRatios}, {kScreen, &f.ScreenBlockRatios}, {kWait, &f.WaitBlockRatios}};
+  for (const auto& [kind, ratios] : floors)
+    if (block[kDoor].Replies > 0 && block[kind].PerReply() > 0)
+      ratios->push_back(block[kDoor].PerReply() / block[kind].PerReply());
+}
+
+void FinishRedraws(const RedrawRun& run, size_t bytesSent, DoorFigures& f) {
+  f.Redraw = Summarise(run.Latencies);
+  if (run.Whole[kDoor].Replies > 0) {
+    double done = static_cast<double>(run.Whole[kDoor].Replies);
+    f.CpuPerRedrawMs = run.Whole[kDoor].PerReply();
+    f.WritesPerRedraw = run.Writes / done;
+    f.BytesPerRedraw = static_cast<double>(bytesSent - run.FloorBytes) / done;
+  }
+  f.EchoCpuPerReplyMs = run.Whole[kEcho].PerReply();
+  f.ScreenCpuPerReplyMs = run.Whole[kScreen].PerReply();
+  f.WaitCpuPerReplyMs = run.Whole[kWait].PerReply();
+}
+
+// A door's reply is the whole menu, as is a screen or wait child's; an
+// echo child's is the key.
+PacedRun RedrawPace(const PacedRun& pace) {
+  PacedRun run = pace;
+  const std::string key = run.Key;
+  run.Complete = [key](size_t i, const std::string& got) {
+    return Has(got, KindOf(i) == kEcho ? key.c_str() : kMenuEnd);
+  };
+  return run;
+}
+
 // What the redraws cost above what the same nodes cost sitting idle.
 void MeasureRedraws(std::vector<Node>& nodes, const DoorBenchOptions& o, DoorFigures& f) {
   const std::string redraw = CaptureRedraw(nodes, o);
@@ -226,75 +316,32 @@ void MeasureRedraws(std::vector<Node>& nodes, const DoorBenchOptions& o, DoorFig
   std::vector<std::unique_ptr<PtyChild>> floors;
   LinePump pump(Interleave(nodes, floors, redraw));
   std::vector<pid_t> floorPids;
-  for (const auto& e : floors) floorPids.push_back(e->Pid());
+  std::vector<PtyChild*> floorLines;
+  for (const auto& e : floors) {
+    floorPids.push_back(e->Pid());
+    floorLines.push_back(e.get());
+  }
   WarmUpFloors(pump);
-  PacedRun run = o.Pace;
-  const std::string key = run.Key;
-  run.Complete = [key](size_t i, const std::string& got) {
-    return Has(got, KindOf(i) == kEcho ? key.c_str() : kMenuEnd);
-  };
-  const int blocks = std::min(kRatioBlocks, run.Rounds);
-  std::vector<double> latencies;
-  Tally door, echo, screen;
-  double writes = 0;
-  size_t floorBytes = 0;
-  size_t bytesBefore = pump.TotalBytes();
-  BenchClock::time_point first{};
+  const PacedRun paced = RedrawPace(o.Pace);
+  const int blocks = std::min(kRatioBlocks, paced.Rounds);
+  RedrawRun run;
+  const size_t bytesBefore = pump.TotalBytes();
   for (int b = 0; b < blocks; ++b) {
-    PacedRun block = run;
-    block.Rounds = run.Rounds / blocks + (b < run.Rounds % blocks ? 1 : 0);
-    auto doorsBefore = SampleAll(Pids(nodes)), floorsBefore = SampleAll(floorPids);
+    PacedRun block = paced;
+    block.Rounds = paced.Rounds / blocks + (b < paced.Rounds % blocks ? 1 : 0);
+    CpuSamples before = SampleLines(nodes, floorPids);
     PacedResult r = RunPaced(pump, block);
     if (b + 1 == blocks) pump.RunUntil(BenchClock::now() + milliseconds(300), [](size_t) {});
-    auto doorsAfter = SampleAll(Pids(nodes)), floorsAfter = SampleAll(floorPids);
+    CpuSamples after = SampleLines(nodes, floorPids);
     double window = duration<double>(BenchClock::now() - r.Start).count();
-    if (b == 0) first = r.Start;
-
-    Tally blockDoor, blockEcho, blockScreen;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      ProcDelta d = Difference(doorsBefore[i], doorsAfter[i]);
-      blockDoor.Ms += 1000.0 * (CpuSeconds(d) - f.IdleCpuPercent[i] / 100.0 * window);
-      writes += static_cast<double>(d.WriteCalls) - f.IdleWritesPerSecond[i] * window;
-      blockEcho.Ms += CpuMs(floorsBefore, floorsAfter, 2 * i);
-      blockScreen.Ms += CpuMs(floorsBefore, floorsAfter, 2 * i + 1);
-      f.Sent += r.LineSent[kKinds * i];
-      f.Skipped += r.LineSkipped[kKinds * i];
-      f.Lost += r.LineLost[kKinds * i];
-    }
-    for (size_t s = 0; s < r.Samples.size(); ++s) {
-      PacedSample sample = r.Samples[s];
-      const Kind kind = KindOf(sample.Line);
-      if (kind != kDoor) {
-        ++(kind == kEcho ? blockEcho : blockScreen).Replies;
-        floorBytes += r.Replies[s].size();
-        continue;
-      }
-      sample.Line /= kKinds;
-      sample.SentMs += Ms(r.Start - first);
-      f.RedrawSamples.push_back(sample);
-      latencies.push_back(sample.LatencyMs);
-      f.Garbled += WholeMenu(r.Replies[s]) ? 0 : 1;
-      ++blockDoor.Replies;
-    }
-    if (blockDoor.Replies > 0 && blockEcho.PerReply() > 0)
-      f.BlockRatios.push_back(blockDoor.PerReply() / blockEcho.PerReply());
-    if (blockDoor.Replies > 0 && blockScreen.PerReply() > 0)
-      f.ScreenBlockRatios.push_back(blockDoor.PerReply() / blockScreen.PerReply());
-    door.Add(blockDoor);
-    echo.Add(blockEcho);
-    screen.Add(blockScreen);
+    if (b == 0) run.First = r.Start;
+    Tallies tally{};
+    TallyCpu(before, after, window, f, tally, run);
+    TallyReplies(r, f, tally, run);
+    AddBlockRatios(tally, f);
+    for (size_t k = 0; k < kKinds; ++k) run.Whole[k].Add(tally[k]);
   }
-  f.Redraw = Summarise(latencies);
-  if (door.Replies > 0) {
-    double done = static_cast<double>(door.Replies);
-    f.CpuPerRedrawMs = door.PerReply();
-    f.WritesPerRedraw = writes / done;
-    f.BytesPerRedraw = static_cast<double>(pump.TotalBytes() - bytesBefore - floorBytes) / done;
-  }
-  f.EchoCpuPerReplyMs = echo.PerReply();
-  f.ScreenCpuPerReplyMs = screen.PerReply();
-  std::vector<PtyChild*> floorLines;
-  for (const auto& e : floors) floorLines.push_back(e.get());
+  FinishRedraws(run, pump.TotalBytes() - bytesBefore, f);
   StopAll(floorLines, milliseconds(2000));
 }
 

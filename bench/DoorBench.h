@@ -35,14 +35,17 @@ struct DoorFigures {
   std::vector<PacedSample> RedrawSamples;
   int Sent = 0, Skipped = 0, Lost = 0, Garbled = 0;
   double CpuPerRedrawMs = 0, WritesPerRedraw = 0, BytesPerRedraw = 0;
-  // Echo and screen children keyed in the same schedule, right after each
-  // door: their CPU per reply, and the redraw's ratio to it per block of
-  // rounds. The screen child answers with the door's own redraw bytes.
+  // Echo, screen and wait children keyed in the same schedule, right after
+  // each door: their CPU per reply, and the redraw's ratio to it per block
+  // of rounds. The screen and wait children answer with the door's own
+  // redraw bytes, the wait child through the door's calls per key.
   double EchoCpuPerReplyMs = 0;
   std::vector<double> BlockRatios;
   double ScreenCpuPerReplyMs = 0;
   std::vector<double> ScreenBlockRatios;
   size_t ScreenReplyBytes = 0;
+  double WaitCpuPerReplyMs = 0;
+  std::vector<double> WaitBlockRatios;
 
   std::vector<long> PeakRssKiB, AnonKiB, PssKiB;  // at the end, per node
 

@@ -1,8 +1,13 @@
 #include "EchoFloor.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "ProcSample.h"
@@ -11,21 +16,89 @@ using namespace std::chrono;
 
 namespace {
 
-// The tiny child: raw line, every read answered in one write, with the
-// bytes read (echo) or with a fixed reply.
-[[noreturn]] void RawAnswer(const std::string* reply) {
+void MakeRaw() {
   termios t{};
   if (tcgetattr(0, &t) == 0) {
     cfmakeraw(&t);
     tcsetattr(0, TCSANOW, &t);
   }
+}
+
+// One write of the bytes read (echo) or of the fixed reply; the child ends
+// when the line is gone.
+void Answer(const std::string* reply, const char* got, ssize_t n) {
+  if (n <= 0) _exit(0);
+  const char* out = reply ? reply->data() : got;
+  auto length = static_cast<ssize_t>(reply ? reply->size() : static_cast<size_t>(n));
+  if (write(1, out, static_cast<size_t>(length)) != length) _exit(0);
+}
+
+// The tiny child: raw line, every blocking read answered in one write.
+[[noreturn]] void RawAnswer(const std::string* reply) {
+  MakeRaw();
   char buf[256];
   for (;;) {
     ssize_t n = read(0, buf, sizeof buf);
-    if (n <= 0) _exit(0);
-    const char* out = reply ? reply->data() : buf;
-    auto length = static_cast<ssize_t>(reply ? reply->size() : static_cast<size_t>(n));
-    if (write(1, out, static_cast<size_t>(length)) != length) _exit(0);
+    Answer(reply, buf, n);
+  }
+}
+
+// What the door sleeps on: its termination pipe, the line, the absent local
+// keyboard and its console's listening socket. Both pipe ends and the
+// socket stay open, so none of them ever polls as ready or hung up.
+struct WaitSet {
+  pollfd Fds[4]{};
+};
+
+// An abstract address the kernel picks (autobind), so nothing is left on disk
+// and no two children clash.
+int ListeningSocket() {
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(sa_family_t)) != 0 || listen(s, 4) != 0)
+    _exit(0);
+  return s;
+}
+
+WaitSet OpenWaitSet() {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) _exit(0);
+  WaitSet w;
+  const int fds[4] = {pipeFds[0], 0, -1, ListeningSocket()};
+  for (int i = 0; i < 4; ++i) w.Fds[i] = {fds[i], POLLIN, 0};
+  return w;
+}
+
+// A key as the door takes it: the poll with the door's longest time-out,
+// then the read. A wake with nothing to read sleeps again.
+ssize_t WaitedRead(WaitSet& w, char* buf, size_t size) {
+  for (;;) {
+    if (poll(w.Fds, 4, 60000) < 0) return -1;
+    ssize_t n = read(0, buf, size);
+    if (n >= 0 || errno != EAGAIN) return n;
+  }
+}
+
+// The door's drain of type-ahead after the key: one read that finds the
+// line empty.
+void DrainTypeAhead() {
+  char rest[256];
+  while (read(0, rest, sizeof rest) > 0) {
+  }
+}
+
+// The wait floor: the screen floor's reply, reached through the door's own
+// system calls per key, in its order (poll, read, the drain's read, write).
+[[noreturn]] void WaitAnswer(const std::string& reply) {
+  MakeRaw();
+  if (fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK) != 0) _exit(0);
+  WaitSet w = OpenWaitSet();
+  char buf[256];
+  for (;;) {
+    ssize_t n = WaitedRead(w, buf, sizeof buf);
+    if (n > 0) DrainTypeAhead();
+    Answer(&reply, buf, n);
   }
 }
 
@@ -72,6 +145,10 @@ std::unique_ptr<PtyChild> StartEcho() { return std::make_unique<PtyChild>([] { R
 
 std::unique_ptr<PtyChild> StartScreen(const std::string& reply) {
   return std::make_unique<PtyChild>([&reply] { RawAnswer(&reply); });
+}
+
+std::unique_ptr<PtyChild> StartWait(const std::string& reply) {
+  return std::make_unique<PtyChild>([&reply] { WaitAnswer(reply); });
 }
 
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips) {

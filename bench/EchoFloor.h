@@ -24,5 +24,10 @@ std::unique_ptr<PtyChild> StartEcho();
 // The screen floor: a child that answers each read with `reply` (the door's
 // redraw bytes) in one write, so that only the door's own work is above it.
 std::unique_ptr<PtyChild> StartScreen(const std::string& reply);
+// The wait floor: the same reply, but each key reached through the door's
+// own calls (a poll over four descriptors with a time-out, the read of the
+// key, the drain's read that finds the line empty), so that the door's
+// wait is in the floor too.
+std::unique_ptr<PtyChild> StartWait(const std::string& reply);
 
 FloorFigures MeasureFloor(int nodes, const PacedRun& pace, int backToBackTrips);

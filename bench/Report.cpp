@@ -153,6 +153,11 @@ void FloorRows(Table& t) {
   });
   RatioRows(t, "screen", [](const DoorFigures& d) { return d.ScreenCpuPerReplyMs; },
             [](const DoorFigures& d) -> const std::vector<double>& { return d.ScreenBlockRatios; }, "<= 1.3x");
+  t.Row("wait cpu per reply, the door's calls, ms", [](const NodeCountResult& r) {
+    return Fixed(r.Door.WaitCpuPerReplyMs, 3);
+  });
+  RatioRows(t, "wait", [](const DoorFigures& d) { return d.WaitCpuPerReplyMs; },
+            [](const DoorFigures& d) -> const std::vector<double>& { return d.WaitBlockRatios; }, "");
   t.Row("redraw / paced floor: p50, p99, max", [](const NodeCountResult& r) {
     const auto& d = r.Door.Redraw;
     const auto& e = r.Floor.Paced;
