@@ -9,3 +9,8 @@ bool FileExists(std::string_view name) {
   std::string trimmed = TrimBlanks(name);
   return !trimmed.empty() && DosFileExists(trimmed);
 }
+
+bool FileAbsent(std::string_view name) {
+  std::string trimmed = TrimBlanks(name);
+  return trimmed.empty() || DosFileAbsent(trimmed);
+}

@@ -4,3 +4,5 @@
 #include <string_view>
 
 bool FileExists(std::string_view name);
+// Whether the name surely names nothing: what must not be written over.
+bool FileAbsent(std::string_view name);

@@ -83,7 +83,10 @@ Outcome<bool> PlayerFile::Save(std::string_view callerName) {
   Outcome<bool> changed = steps_.RunStep(ProgramStep, [&] { return *bytes != EncodePlayerRecord(asLoaded_); });
   if (!changed) return Visit::Ended;
   Outcome<bool> written = false;
-  if (FileExists(path_)) written = WriteCallerSlot(*bytes, callerName);
+  // A look that only failed (EIO, EACCES) goes on to the open, whose error
+  // is a file step's like any other: the visit's changes are not dropped as
+  // if the file were gone.
+  if (!FileAbsent(path_)) written = WriteCallerSlot(*bytes, callerName);
   if (written && *written) {
     unflushed_ = true;
     changed_ = *changed;

@@ -8,10 +8,24 @@
 #include "platform/DosFiles.h"
 #include "platform/FileCalls.h"
 
-bool DosFileExists(std::string_view dosPath) {
+namespace {
+
+// 0 when the name is there, else what the look failed with.
+int LookUp(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
   struct stat st;
-  return !path.empty() && CurrentFileCalls().StatPath(path.c_str(), &st, true) == 0;
+  if (path.empty()) return ENOENT;
+  if (CurrentFileCalls().StatPath(path.c_str(), &st, true) == 0) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+bool DosFileExists(std::string_view dosPath) { return LookUp(dosPath) == 0; }
+
+bool DosFileAbsent(std::string_view dosPath) {
+  const int error = LookUp(dosPath);
+  return error == ENOENT || error == ENOTDIR;
 }
 
 void DosDelete(std::string_view dosPath) {

@@ -26,6 +26,9 @@ std::string ResolvePath(std::string_view dosPath);
 
 // Attributes query: true for any existing file or directory.
 bool DosFileExists(std::string_view dosPath);
+// True only when the look says nothing is there; a look that failed
+// otherwise (EIO, EACCES) says nothing about the file.
+bool DosFileAbsent(std::string_view dosPath);
 
 void DosDelete(std::string_view dosPath);
 // Atomic replace of `to` by `from` (same directory).

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -284,6 +286,33 @@ TEST_F(FileFaultSweepTest, AFailedCloseEndsTheVisitLikeAnyFileError) {
     EXPECT_NE(log.find("closing " + ResolvePath(c.Path) + ": Input/output error"), std::string::npos) << log;
     EXPECT_NE(log.find("Program error #57"), std::string::npos) << log;
     EXPECT_EQ(VisitProblems(Take()), "");
+  }
+}
+
+// The look for the player file just before the save can fail without the
+// file being gone (an I/O error, a denied search): the save goes on and
+// writes the new record, or fails as a file step. Only a file that is not
+// there keeps the old record, with its log line.
+TEST_F(FileFaultSweepTest, OnlyAMissingPlayerFileStopsTheSave) {
+  ASSERT_NO_FATAL_FAILURE(VisitCleanly());
+  const std::string label = "stat PLAYER.DAT";
+  const int looks = static_cast<int>(std::count(clean_.Labels.begin(), clean_.Labels.end(), label));
+  ASSERT_GT(looks, 0);
+  struct Case {
+    int Error;
+    bool Written;
+  };
+  for (const Case& c : {Case{EIO, true}, Case{EACCES, true}, Case{ENOENT, false}}) {
+    SCOPED_TRACE(std::strerror(c.Error));
+    Lay();
+    ChildRun run = VisitInChild(files, {FileFault::FailOnce, looks, c.Error, label}, kVisitKeys, 0);
+    EXPECT_EQ(EndProblem(run, Visited), "");
+    const Files got = Take();
+    EXPECT_EQ(VisitProblems(got), "");
+    EXPECT_EQ(got.Players == after_.Players, c.Written);
+    const std::string logPath = files.DoorDir + "/BRIMOX.ERR";
+    const std::string log = files.Exists(logPath) ? files.ReadFile(logPath) : "";
+    EXPECT_EQ(log.find("no longer holds") == std::string::npos, c.Written) << log;
   }
 }
 
