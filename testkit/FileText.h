@@ -7,6 +7,8 @@
 namespace testkit {
 
 std::string ReadFile(const std::string& path);  // empty when there is none
+// All a descriptor gives until its end (a pipe whose writers are closed).
+std::string ReadToEnd(int fd);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 // Each line followed by `end`.

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "FileText.h"
+
 using namespace std::chrono;
 
 namespace {
@@ -34,10 +36,7 @@ std::string Output(const std::vector<std::string>& args) {
     _exit(127);
   }
   close(out[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  std::string text = testkit::ReadToEnd(out[0]);
   close(out[0]);
   int status;
   waitpid(child, &status, 0);

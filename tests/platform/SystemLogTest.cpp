@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileText.h"
 #include "TempDir.h"
 #include "platform/SystemLog.h"
 
@@ -68,10 +69,7 @@ struct CapturedStandardError {
     dup2(saved, STDERR_FILENO);
     close(saved);
     close(pipeFds[1]);
-    std::string got;
-    char buffer[2048];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    std::string got = testkit::ReadToEnd(pipeFds[0]);
     close(pipeFds[0]);
     return got;
   }

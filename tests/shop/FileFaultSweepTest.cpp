@@ -80,11 +80,7 @@ ChildRun VisitInChild(const ShopFiles& files, FaultPlan plan, std::string_view k
     _exit(code);
   }
   close(report[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(report[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  std::string text = testkit::ReadToEnd(report[0]);
   close(report[0]);
   ChildRun run;
   while (waitpid(pid, &run.Status, 0) < 0 && errno == EINTR) {
